@@ -1,0 +1,28 @@
+# Build-time embedding of text and binary resources (GLSL sources, font files).
+#
+#   nx7_embed_resources(<target> <output.cpp> <file>...)
+#
+# generates <output.cpp> holding every file as a byte array and a lookup function
+#   std::string_view embedded::Resource(std::string_view relativePath)
+# (declared in framework/EmbeddedResource.h), keyed by the path relative to the source root,
+# e.g. "shaders/common.glsl". The text is followed by a NUL so it can be handed to GL as is.
+
+set(_NX7_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedResourcesScript.cmake")
+
+function(nx7_embed_resources target output)
+    set(files ${ARGN})
+    set(relative)
+    foreach(f IN LISTS files)
+        file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${f}")
+        list(APPEND relative "${rel}")
+    endforeach()
+    string(REPLACE ";" "|" joined "${relative}")
+    add_custom_command(
+        OUTPUT "${output}"
+        COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} "-DFILES=${joined}" -DOUTPUT=${output}
+                -P "${_NX7_EMBED_SCRIPT}"
+        DEPENDS ${files} "${_NX7_EMBED_SCRIPT}"
+        COMMENT "Embedding ${target} resources"
+        VERBATIM)
+    target_sources(${target} PRIVATE "${output}")
+endfunction()

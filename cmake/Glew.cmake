@@ -1,0 +1,20 @@
+# GLEW as the interface target nx7_glew.
+# Linux: Debian's shared libGLEW. Windows (mingw-w64 cross-build): GLEW compiled statically
+# from Debian's glew source package, unpacked by scripts/fetch-glew.sh into NX7_GLEW_SOURCE_DIR.
+add_library(nx7_glew INTERFACE)
+if(WIN32)
+    set(NX7_GLEW_SOURCE_DIR "${CMAKE_SOURCE_DIR}/third_party/glew" CACHE PATH "Unpacked glew source package")
+    if(NOT EXISTS "${NX7_GLEW_SOURCE_DIR}/src/glew.c")
+        message(FATAL_ERROR "GLEW source not found in ${NX7_GLEW_SOURCE_DIR}; run scripts/fetch-glew.sh")
+    endif()
+    add_library(nx7_glew_static STATIC "${NX7_GLEW_SOURCE_DIR}/src/glew.c")
+    target_include_directories(nx7_glew_static PUBLIC "${NX7_GLEW_SOURCE_DIR}/include")
+    target_compile_definitions(nx7_glew_static PUBLIC GLEW_STATIC)
+    target_compile_options(nx7_glew_static PRIVATE -w)
+    target_link_libraries(nx7_glew_static PUBLIC opengl32)
+    target_link_libraries(nx7_glew INTERFACE nx7_glew_static)
+else()
+    find_package(GLEW REQUIRED)
+    find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+    target_link_libraries(nx7_glew INTERFACE GLEW::GLEW OpenGL::OpenGL)
+endif()

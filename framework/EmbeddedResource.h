@@ -1,0 +1,12 @@
+// Resources compiled into the library at build time (GLSL sources, font files).
+#pragma once
+
+#include <string_view>
+
+namespace embedded {
+
+// The bytes of the resource at `path` relative to the source root (e.g. "shaders/common.glsl"),
+// followed in memory by a NUL that is not counted; empty when there is no such resource.
+std::string_view Resource(std::string_view path);
+
+}  // namespace embedded
