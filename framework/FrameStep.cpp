@@ -1,0 +1,16 @@
+#include "framework/FrameStep.h"
+
+#include <algorithm>
+
+namespace fx {
+
+void FrameStep::Advance(double hostTime)
+{
+    if (lastTime_ < 0.0 || lastTime_ >= hostTime)
+        step_ = kDefault;
+    else
+        step_ = static_cast<float>(std::clamp(hostTime - lastTime_, kMin, kMax));
+    lastTime_ = hostTime;
+}
+
+}  // namespace fx

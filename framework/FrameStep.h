@@ -1,0 +1,24 @@
+// Seconds between frames from the host's time, for the temporal passes. Hosts that send no
+// time, seek backwards or stall still give a sane step.
+#pragma once
+
+namespace fx {
+
+class FrameStep {
+public:
+    static constexpr float kDefault = 1.0f / 60.0f;
+    static constexpr double kMin = 1.0 / 240.0;
+    static constexpr double kMax = 1.0 / 15.0;
+
+    // Takes this frame's host time (seconds) and stores the new step.
+    void Advance(double hostTime);
+    // The next step is the default again (histories restarted).
+    void Forget() { lastTime_ = -1.0; }
+    float Seconds() const { return step_; }
+
+private:
+    double lastTime_ = -1.0;
+    float step_ = kDefault;
+};
+
+}  // namespace fx

@@ -1,0 +1,20 @@
+#version 410 core
+// Filters the input's alpha over time so cut-out edges change smoothly. Colour is always this
+// frame's, except where the pixel has nearly vanished: there the previous colour fades out
+// with the blended alpha instead of turning black. Output is premultiplied.
+uniform sampler2D inputTexture;
+uniform sampler2D prevTex;
+uniform float amin;
+uniform float warm;  // 0 while restarting: pass the input through
+in vec2 uv;
+out vec4 fragColor;
+
+void main()
+{
+    vec4 c = texture(inputTexture, uv);
+    vec4 p = texture(prevTex, uv);
+    float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
+    float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
+    vec3 colour = c.a > 0.02 ? c.rgb / c.a : (p.a > 0.001 ? p.rgb / p.a : vec3(0.0));
+    fragColor = vec4(colour * alpha, alpha);
+}
