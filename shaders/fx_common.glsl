@@ -207,10 +207,50 @@ float maskAt(vec2 p)
 
 vec4 field(vec2 p) { return texture(maskField, clamp(p, 0.0, 1.0)); }
 
-// Straight colour with body volume read from the mask field; amount 0 leaves it alone.
+// The mask field read as an inflated height field: 65 % large blur and 35 % small
+// blur give the body's dome, luma adds fine relief inside the person, and the crisp
+// mask edge makes the rim. Samples the field and its four neighbours at step e.
+struct _Relief {
+    vec4 F;     // field at the point
+    vec2 gB;    // body slope
+    vec2 gL;    // luma relief, inside the person only
+    vec2 gM;    // silhouette edge
+};
+
+_Relief _reliefAt(vec2 uv)
+{
+    vec2 e = fieldTexel * 2.0;
+    vec4 F = field(uv);
+    vec4 Fx1 = field(uv + vec2(e.x, 0.0));
+    vec4 Fx0 = field(uv - vec2(e.x, 0.0));
+    vec4 Fy1 = field(uv + vec2(0.0, e.y));
+    vec4 Fy0 = field(uv - vec2(0.0, e.y));
+    _Relief r;
+    r.F = F;
+    r.gB = vec2(0.65 * Fx1.b + 0.35 * Fx1.g - 0.65 * Fx0.b - 0.35 * Fx0.g,
+                0.65 * Fy1.b + 0.35 * Fy1.g - 0.65 * Fy0.b - 0.35 * Fy0.g);
+    r.gL = F.r >= 0.2 ? vec2(Fx1.a - Fx0.a, Fy1.a - Fy0.a) : vec2(0.0);
+    r.gM = vec2(Fx1.r - Fx0.r, Fy1.r - Fy0.r);
+    return r;
+}
+
+// Straight colour with body volume; amount 0 leaves it alone. Lighting is
+// normalised by the flat-surface values, so a flat field changes nothing.
 vec3 vol3D(vec3 col, vec2 uv, float amt)
 {
-    return col;
+    if (amt <= 0.001) return col;
+    _Relief r = _reliefAt(uv);
+    vec3 N = normalize(vec3(-(7.0 * r.gB + 1.2 * r.gM + 1.8 * r.gL), 1.0));
+    vec3 Ld = normalize(vec3(-0.45, 0.55, 0.7));
+    vec3 H = normalize(Ld + vec3(0.0, 0.0, 1.0));
+    float flatD = 0.3 + Ld.z;
+    float flatS = pow(H.z, 40.0);
+    float dif = (0.3 + clamp(dot(N, Ld), 0.0, 1.0)) / flatD;
+    float rim = pow(1.0 - clamp(N.z, 0.0, 1.0), 1.6);
+    float spc = max(pow(clamp(dot(N, H), 0.0, 1.0), 40.0) - flatS, 0.0);
+    float ao = r.F.b > 0.98 ? 1.0 : 0.55 + 0.45 * smoothstep(0.0, 0.6, r.F.b);
+    vec3 lit = col * dif * ao + (0.6 * col + 0.4) * rim * 0.7 + vec3(spc * 0.55);
+    return mix(col, lit, amt * smoothstep(0.02, 0.25, r.F.r + 0.5 * r.F.g));
 }
 
 vec4 vol3DPM(vec4 pm, vec2 uv, float amt)
@@ -273,14 +313,76 @@ vec2 inertiaP(vec2 p)
     return vec2(d.x * ASPECT(), d.y) * Inertia;
 }
 
+// A lit tube of colour c0..c1 running along the body outline, at a level of the
+// large-blur channel slightly inside it; lumpy adds slow noise to its thickness.
 vec4 rimTube3(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float inset, float lumpy)
 {
-    return vec4(0.0);
+    if (width <= 0.001) return vec4(0.0);
+    float hw = 0.05 + 0.14 * width;
+    float cb = 0.5 + 0.2 * inset;
+    vec2 pp = uv * vec2(resolution.x / resolution.y, 1.0);
+    float nz = (fbm2(pp * 7.0 + vec2(0.0, time * 0.1)) - 0.5) * lumpy * 1.2;
+    float w = 1.0 - abs(field(uv).b - cb) / hw + nz;
+    if (w <= 0.0) return vec4(0.0);
+    vec2 e = fieldTexel * 1.5;
+    float wx = abs(field(uv + vec2(e.x, 0.0)).b - cb) - abs(field(uv - vec2(e.x, 0.0)).b - cb);
+    float wy = abs(field(uv + vec2(0.0, e.y)).b - cb) - abs(field(uv - vec2(0.0, e.y)).b - cb);
+    float prof = sqrt(clamp(w, 0.0, 1.0));
+    vec3 N = normalize(vec3(vec2(wx, wy) / hw * 5.0 / max(prof, 0.2) + vec2(nz) * 0.6, 1.0));
+    vec3 Ld = normalize(vec3(-0.4, 0.6, 0.7));
+    float df = max(dot(N, Ld), 0.0);
+    float sp = pow(max(dot(reflect(-Ld, N), vec3(0.0, 0.0, 1.0)), 0.0), 20.0 + 60.0 * gloss);
+    float fr = (1.0 - N.z) * (1.0 - N.z);
+    vec3 col = mix(c0, c1, df) * (0.45 + 0.7 * df) + hi * sp * (0.4 + gloss) + c1 * fr * 0.35;
+    float al = smoothstep(0.0, 0.15, w);
+    return vec4(col * al, al);
 }
 
+// Studio 3D: the effect output lit as a body (key light swinging with the body's
+// motion, fill, rim, clear coat), a tube edge made of the effect's own material,
+// and a drop shadow that lifts the figure off the background.
 vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 {
-    return fx;
+    _Relief g = _reliefAt(uv);
+    vec4 F = g.F;
+    vec3 N = normalize(vec3(-(7.5 * g.gB + 2.2 * g.gL) * relief, 1.0));
+
+    vec3 c = _unPM(fx);
+    float cm = max(c.r, max(c.g, c.b));
+    vec3 hueC = cm > 1e-3 ? c / cm : vec3(1.0);
+
+    vec2 bv = bodyVel(uv) * 1.6;
+    vec3 Lk = normalize(vec3(-0.45 - 0.5 * bv.x, 0.62 - 0.5 * bv.y, 0.62));
+    vec3 Lr = normalize(vec3(0.75, 0.25, -0.35));
+    vec3 Lf = normalize(vec3(0.5, -0.3, 0.8));
+    vec3 V = vec3(0.0, 0.0, 1.0);
+
+    float dk = max(dot(N, Lk), 0.0);
+    float df = max(dot(N, Lf), 0.0);
+    float wrapR = clamp((dot(N, Lr) + 0.55) / 1.55, 0.0, 1.0);
+    float fres = pow(1.0 - max(N.z, 0.0), 2.5);
+    float coatBase = max(dot(N, normalize(Lk + V)), 0.0);
+    float coat = pow(coatBase, 110.0);
+    float broad = pow(coatBase, 14.0);
+    float ao = mix(0.55, 1.0, smoothstep(0.45, 0.92, F.b));
+
+    vec3 lit = c * (vec3(1.0, 0.96, 0.9) * dk + vec3(0.75, 0.85, 1.0) * df * 0.28 + 0.4) * ao
+             + vec3(1.0, 0.97, 0.92) * (0.95 * coat + 0.18 * broad)
+             + mix(vec3(0.65, 0.8, 1.0), hueC, 0.65) * fres * wrapR * 0.9;
+    lit = 1.0 - exp(-1.7 * lit);                 // filmic: no clipped colours
+    lit = mix(vec3(luma(lit)), lit, 1.18);       // keep the effect's colours vivid
+    vec4 r = vec4(mix(c, lit, clamp(1.1 * relief, 0.0, 1.0)) * fx.a, fx.a);
+
+    vec2 gIn = fieldGrad(uv, 2);
+    vec2 inw = length(gIn) > 1e-3 ? normalize(gIn) * 0.015 : vec2(0.0);
+    vec4 s4 = srcPM(uv + inw);
+    vec3 tint = fx.a > 0.25 ? c : (s4.a > 1e-3 ? _unPM(s4) : vec3(0.6));
+    vec4 rim = rimTube3(uv, edge, tint * 0.3, tint * 1.15 + 0.05, vec3(1.0), 0.9, 0.35, 0.55);
+    vec4 res = over(rim, r);
+
+    float sh = smoothstep(0.05, 0.55, field(uv + vec2(-0.02, 0.032)).b) * 0.55
+             + smoothstep(0.3, 0.6, field(uv + vec2(-0.004, 0.006)).b) * 0.35;
+    return over(res, vec4(0.0, 0.0, 0.0, clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a)));
 }
 
 // Lays a premultiplied overlay onto a straight colour with its own coverage;
@@ -300,22 +402,123 @@ uniform sampler2D brandLogo;   // premultiplied, mipmapped
 uniform vec4 brandLogoInfo;    // x loaded, y aspect, z placement, w opacity
 uniform vec4 brandLogoPos;     // xy offset, z size factor, w texture height in texels
 
-float brandW(int k) { return 0.0; }
-float brandInk(int k, vec2 q) { return 0.0; }
+bool _brandLineValid(int k) { return k >= 0 && k < brandLines; }
+
+float brandW(int k) { return _brandLineValid(k) ? brandRow[k].w : 0.0; }
+
+// Coverage of line k at q, in line-height units (x 0..width, y 0..1 bottom to top).
+// Clipped exactly at the line box, so neighbouring rows of the texture never bleed in.
+float brandInk(int k, vec2 q)
+{
+    if (!_brandLineValid(k)) return 0.0;
+    vec4 row = brandRow[k];
+    if (q.y < 0.0 || q.y > 1.0 || q.x < 0.0 || q.x > row.w) return 0.0;
+    vec2 t = vec2(q.x / max(row.w, 1e-4) * row.x, mix(row.z, row.y, q.y));
+    return texture(brandTex, t).r;
+}
+
 float brandText(int k, vec2 P, vec2 org, float h) { return brandInk(k, (P - org) / h); }
 float brandL(int k, vec2 P, vec2 org, float h) { return brandText(k, P, org, h); }
-float brandR(int k, vec2 P, vec2 org, float h) { return brandText(k, P, org - vec2(brandW(k) * h, 0.0), h); }
-float brandC(int k, vec2 P, vec2 org, float h) { return brandText(k, P, org - vec2(brandW(k) * h * 0.5, 0.0), h); }
-float brandLB(int k, vec2 P, vec2 org, float h, float b) { return brandL(k, P, org, h); }
-float brandRB(int k, vec2 P, vec2 org, float h, float b) { return brandR(k, P, org, h); }
+float brandR(int k, vec2 P, vec2 org, float h)
+{
+    return brandText(k, P, org - vec2(brandW(k) * h, 0.0), h);
+}
+float brandC(int k, vec2 P, vec2 org, float h)
+{
+    return brandText(k, P, org - vec2(brandW(k) * h * 0.5, 0.0), h);
+}
+
+// Bold: the line drawn twice, the copy shifted by up to 7.5 % of the line height.
+float brandLB(int k, vec2 P, vec2 org, float h, float b)
+{
+    float ink = brandL(k, P, org, h);
+    if (b > 0.0) ink = max(ink, brandL(k, P - vec2(b * 0.075 * h, 0.0), org, h));
+    return ink;
+}
+float brandRB(int k, vec2 P, vec2 org, float h, float b)
+{
+    float ink = brandR(k, P, org, h);
+    if (b > 0.0) ink = max(ink, brandR(k, P + vec2(b * 0.075 * h, 0.0), org, h));
+    return ink;
+}
+
+int _brandPlacement() { return int(brandLogoInfo.z + 0.5); }
 bool brandHasLogo() { return brandLogoInfo.x > 0.5; }
-bool brandWithText() { return false; }
+bool brandWithText() { return brandHasLogo() && _brandPlacement() == 1; }
 float brandLogoAsp() { return max(brandLogoInfo.y, 0.05); }
-vec4 brandLogoPML(vec2 q, float lod) { return vec4(0.0); }
+
+// The level is always explicit: the logo is drawn inside per-pixel branches, where
+// automatic derivatives are undefined on some drivers. Picture rows run top-down.
+vec4 brandLogoPML(vec2 q, float lod)
+{
+    if (brandLogoInfo.x < 0.5 || any(lessThan(q, vec2(0.0))) || any(greaterThan(q, vec2(1.0)))) {
+        return vec4(0.0);
+    }
+    return textureLod(brandLogo, vec2(q.x, 1.0 - q.y), lod) * brandLogoInfo.w;
+}
 vec4 brandLogoPM(vec2 q) { return brandLogoPML(q, 0.0); }
-float brandLogoLod(float h) { return 0.0; }
-vec4 brandLogoAt(vec2 P, vec2 org, float h) { return vec4(0.0); }
-float brandLogoGap(float h) { return 0.0; }
-vec4 brandLogoBeside(vec2 P, vec2 textOrg, float h) { return vec4(0.0); }
-vec4 brandLogoAfter(vec2 P, vec2 textOrg, float h, float textW) { return vec4(0.0); }
-vec4 brandScreen(vec4 c, vec2 uv) { return c; }
+
+// The level at which the texture's height matches the box's height in pixels.
+float brandLogoLod(float h)
+{
+    return max(0.0, log2(max(brandLogoPos.w, 1.0) / max(h * resolution.y, 1.0)));
+}
+
+vec4 brandLogoAt(vec2 P, vec2 org, float h)
+{
+    return brandLogoPML((P - org) / vec2(h * brandLogoAsp(), h), brandLogoLod(h));
+}
+
+// "With Text" logo: 1.25 line heights tall (times the size factor), centred
+// vertically on the line; its offset is in units of three line heights.
+float _brandInlineLogoH(float h) { return h * 1.25 * brandLogoPos.z; }
+
+float brandLogoGap(float h)
+{
+    if (!brandWithText()) return 0.0;
+    return _brandInlineLogoH(h) * brandLogoAsp() + h * 0.35;
+}
+
+vec4 _brandInlineLogo(vec2 P, float x, float textY, float h)
+{
+    float lh = _brandInlineLogoH(h);
+    vec2 org = vec2(x, textY + (h - lh) * 0.5) + brandLogoPos.xy * h * 3.0;
+    return brandLogoAt(P, org, lh);
+}
+
+vec4 brandLogoBeside(vec2 P, vec2 textOrg, float h)
+{
+    if (!brandWithText()) return vec4(0.0);
+    return _brandInlineLogo(P, textOrg.x - brandLogoGap(h), textOrg.y, h);
+}
+
+vec4 brandLogoAfter(vec2 P, vec2 textOrg, float h, float textW)
+{
+    if (!brandWithText()) return vec4(0.0);
+    return _brandInlineLogo(P, textOrg.x + textW + h * 0.35, textOrg.y, h);
+}
+
+// Screen-anchored logo (placements Top Left .. Center), never wider than 92 % of
+// the frame; its offset is in fractions of the frame's width and height.
+vec4 brandScreen(vec4 c, vec2 uv)
+{
+    int pl = _brandPlacement();
+    if (!brandHasLogo() || pl < 2) return c;
+    float A = ASPECT();
+    float hL = 0.16 * brandLogoPos.z;
+    float w = hL * brandLogoAsp();
+    if (w > A * 0.92) {
+        hL = hL * A * 0.92 / w;
+        w = A * 0.92;
+    }
+    const float m = 0.045;
+    vec2 org;
+    if (pl == 2) org = vec2(m, 1.0 - m - hL);
+    else if (pl == 3) org = vec2(A - m - w, 1.0 - m - hL);
+    else if (pl == 4) org = vec2(m, m);
+    else if (pl == 5) org = vec2(A - m - w, m);
+    else org = vec2((A - w) * 0.5, (1.0 - hL) * 0.5);
+    org += brandLogoPos.xy * vec2(A, 1.0);
+    vec4 l = brandLogoAt(toP(uv), org, hL);
+    return l + c * (1.0 - l.a);
+}
