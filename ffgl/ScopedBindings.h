@@ -1,0 +1,99 @@
+// Bindings that put back what was bound before when they go out of scope, so a pass leaves
+// the host's GL state as it found it.
+#pragma once
+
+#include "ffgl/Gl.h"
+
+namespace ffgl {
+
+// Saves the draw and read framebuffer bindings; optionally binds a framebuffer for drawing.
+class ScopedFramebufferBinding {
+public:
+    ScopedFramebufferBinding() {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw_);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead_);
+    }
+    explicit ScopedFramebufferBinding(GLuint drawFramebuffer) : ScopedFramebufferBinding() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    }
+    ~ScopedFramebufferBinding() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw_));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead_));
+    }
+    ScopedFramebufferBinding(const ScopedFramebufferBinding&) = delete;
+    ScopedFramebufferBinding& operator=(const ScopedFramebufferBinding&) = delete;
+
+private:
+    GLint previousDraw_ = 0;
+    GLint previousRead_ = 0;
+};
+
+// Binds a program and restores the previously bound one.
+class ScopedProgramBinding {
+public:
+    explicit ScopedProgramBinding(GLuint program) {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &previous_);
+        glUseProgram(program);
+    }
+    ~ScopedProgramBinding() { glUseProgram(static_cast<GLuint>(previous_)); }
+    ScopedProgramBinding(const ScopedProgramBinding&) = delete;
+    ScopedProgramBinding& operator=(const ScopedProgramBinding&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
+// Binds a 2D texture on a texture unit; restores that unit's texture and the active unit.
+class ScopedTextureBinding {
+public:
+    ScopedTextureBinding(GLuint unit, GLuint texture) : unit_(unit) {
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit_);
+        glActiveTexture(GL_TEXTURE0 + unit_);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture_);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+    ~ScopedTextureBinding() {
+        glActiveTexture(GL_TEXTURE0 + unit_);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture_));
+        glActiveTexture(static_cast<GLenum>(previousUnit_));
+    }
+    ScopedTextureBinding(const ScopedTextureBinding&) = delete;
+    ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
+
+private:
+    GLuint unit_;
+    GLint previousUnit_ = GL_TEXTURE0;
+    GLint previousTexture_ = 0;
+};
+
+// Binds a vertex array object and restores the previous one.
+class ScopedVertexArrayBinding {
+public:
+    explicit ScopedVertexArrayBinding(GLuint vertexArray) {
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous_);
+        glBindVertexArray(vertexArray);
+    }
+    ~ScopedVertexArrayBinding() { glBindVertexArray(static_cast<GLuint>(previous_)); }
+    ScopedVertexArrayBinding(const ScopedVertexArrayBinding&) = delete;
+    ScopedVertexArrayBinding& operator=(const ScopedVertexArrayBinding&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
+// Binds a buffer to the array-buffer target and restores the previous one.
+class ScopedArrayBufferBinding {
+public:
+    explicit ScopedArrayBufferBinding(GLuint buffer) {
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous_);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    }
+    ~ScopedArrayBufferBinding() { glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous_)); }
+    ScopedArrayBufferBinding(const ScopedArrayBufferBinding&) = delete;
+    ScopedArrayBufferBinding& operator=(const ScopedArrayBufferBinding&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
+}  // namespace ffgl
