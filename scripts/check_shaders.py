@@ -154,7 +154,9 @@ def main():
     failed = False
     tmp = args.keep or tempfile.mkdtemp(prefix="nx7glsl")
     for ename, esrc in effects:
-        for cname, params, values in configs:
+        # The thermal look declares its own parameters, so it is only checked in its own
+        # configuration; the minimal effect also goes through the other switch settings.
+        for cname, params, values in (configs if ename == "minimal" else configs[:1]):
             text = assemble(esrc, params, list(zip(names, values)))
             path = os.path.join(tmp, "%s-%s.frag" % (ename, cname))
             with open(path, "w", encoding="utf-8") as f:
