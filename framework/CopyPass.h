@@ -1,0 +1,22 @@
+// Copies a texture over the currently bound framebuffer and viewport; linear filtering does
+// the upscale when the main pass drew at a reduced size. Compiled on first need.
+#pragma once
+
+#include "ffgl/ScreenQuad.h"
+#include "framework/InternalProgram.h"
+
+namespace fx {
+
+class CopyPass {
+public:
+    // Compiles on first call; a failure is latched until Release.
+    bool EnsureCompiled() { return program_.EnsureCompiled(); }
+    void Release() { program_.Release(); }
+
+    void Draw(const ffgl::ScreenQuad& quad, GLuint source);
+
+private:
+    InternalProgram program_{"framework/CopyPass.glsl"};
+};
+
+}  // namespace fx

@@ -1,0 +1,31 @@
+// How every framework pass draws: program bound, samplers on their units, the screen quad,
+// and afterwards the program, textures and framebuffer bindings as they were.
+#pragma once
+
+#include "ffgl/OffscreenTarget.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
+
+#include <initializer_list>
+
+namespace fx {
+
+struct SamplerInput {
+    const char* name;
+    GLuint unit;
+    GLuint texture;
+};
+
+// Draws over the currently bound framebuffer and viewport.
+void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
+              std::initializer_list<SamplerInput> samplers);
+
+// Draws over the whole of the target: binds it for drawing with viewport (0, 0, w, h);
+// the framebuffer bindings are restored afterwards, the viewport is left to the caller.
+void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad,
+                  ffgl::ShaderProgram& program, std::initializer_list<SamplerInput> samplers);
+
+// Fills the target with transparent black; framebuffer bindings and viewport are kept.
+void ClearTarget(const ffgl::OffscreenTarget& target);
+
+}  // namespace fx

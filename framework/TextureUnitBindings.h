@@ -1,0 +1,31 @@
+// Texture bindings made by a pass, undone when the pass ends: every unit it touched gets
+// back the texture it held before and the active unit is put back, so passes leave the
+// host's texture state as they found it.
+#pragma once
+
+#include "ffgl/Gl.h"
+
+#include <vector>
+
+namespace fx {
+
+class TextureUnitBindings {
+public:
+    TextureUnitBindings();
+    ~TextureUnitBindings();
+    TextureUnitBindings(const TextureUnitBindings&) = delete;
+    TextureUnitBindings& operator=(const TextureUnitBindings&) = delete;
+
+    // Binds a 2D texture on the unit; the unit's first previous texture is remembered.
+    void Bind(GLuint unit, GLuint texture);
+
+private:
+    struct SavedUnit {
+        GLuint unit;
+        GLuint texture;
+    };
+    std::vector<SavedUnit> saved_;
+    GLint previousActiveUnit_ = GL_TEXTURE0;
+};
+
+}  // namespace fx

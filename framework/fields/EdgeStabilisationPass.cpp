@@ -1,0 +1,18 @@
+#include "framework/fields/EdgeStabilisationPass.h"
+
+#include "framework/PassDraw.h"
+
+namespace fx {
+
+void EdgeStabilisationPass::Draw(const ffgl::ScreenQuad& quad, GLuint hostInput, PingPongPair& stabilised,
+                                 float amin)
+{
+    ffgl::ShaderProgram& p = program_.Program();
+    p.SetFloat("amin", amin);
+    p.SetFloat("warm", stabilised.WarmUp().Uniform());
+    DrawQuadInto(stabilised.Next(), quad, p,
+                 {{"inputTexture", 0, hostInput}, {"prevTex", 1, stabilised.Newest().Texture()}});
+    stabilised.Flip();
+}
+
+}  // namespace fx

@@ -1,0 +1,17 @@
+#include "framework/fields/MaskPass.h"
+
+#include "framework/PassDraw.h"
+
+namespace fx {
+
+void MaskPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& target, const Inputs& in)
+{
+    ffgl::ShaderProgram& p = program_.Program();
+    p.SetVec2("maxUV", in.maxU, in.maxV);
+    p.SetVec2("fieldTexel", in.fieldTexel.x, in.fieldTexel.y);
+    p.SetFloat("maskMode", in.maskMode);
+    p.SetFloat("lumaKey", in.lumaKey);
+    DrawQuadInto(target, quad, p, {{"inputTexture", 0, in.inputTexture}});
+}
+
+}  // namespace fx

@@ -1,0 +1,35 @@
+// Mask field, first step: the working input reduced to the field grid, r = subject mask
+// (alpha, luma key or the full frame), a = alpha-weighted luma.
+#pragma once
+
+#include "ffgl/OffscreenTarget.h"
+#include "ffgl/ScreenQuad.h"
+#include "framework/FieldGrid.h"
+#include "framework/InternalProgram.h"
+
+namespace fx {
+
+class MaskPass {
+public:
+    // Values of `maskMode`.
+    static constexpr float kAlpha = 0.0f;
+    static constexpr float kLumaKey = 1.0f;
+    static constexpr float kFullFrame = 2.0f;
+
+    struct Inputs {
+        GLuint inputTexture;
+        float maxU, maxV;
+        TexelSize fieldTexel;
+        float maskMode;
+        float lumaKey;
+    };
+
+    bool Compile() { return program_.Compile(); }
+    void Release() { program_.Release(); }
+    void Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& target, const Inputs& in);
+
+private:
+    InternalProgram program_{"framework/fields/MaskPass.glsl"};
+};
+
+}  // namespace fx

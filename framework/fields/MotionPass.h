@@ -1,0 +1,30 @@
+// Motion field: where the picture's luma changes from frame to frame, kept as a fading trail
+// in the motion pair (r trail, g raw motion, b luma reference).
+#pragma once
+
+#include "ffgl/ScreenQuad.h"
+#include "framework/FieldGrid.h"
+#include "framework/InternalProgram.h"
+#include "framework/PingPongPair.h"
+
+namespace fx {
+
+class MotionPass {
+public:
+    struct Inputs {
+        GLuint inputTexture;
+        float maxU, maxV;
+        TexelSize fieldTexel;
+        float sens;   // `Motion_Sens`
+        float decay;  // per-frame trail decay, already adjusted to the frame step
+    };
+
+    bool Compile() { return program_.Compile(); }
+    void Release() { program_.Release(); }
+    void Draw(const ffgl::ScreenQuad& quad, PingPongPair& motion, const Inputs& in);
+
+private:
+    InternalProgram program_{"framework/fields/MotionPass.glsl"};
+};
+
+}  // namespace fx

@@ -1,0 +1,26 @@
+// Per-pixel motion trail at input size from two consecutive stabilised inputs; the main
+// program shows the effect only where it is set. Compiled on first need.
+#pragma once
+
+#include "ffgl/ScreenQuad.h"
+#include "framework/InternalProgram.h"
+#include "framework/PingPongPair.h"
+
+namespace fx {
+
+class MotionRevealPass {
+public:
+    // Compiles on first call; a failure is latched until Release.
+    bool EnsureCompiled() { return program_.EnsureCompiled(); }
+    void Release() { program_.Release(); }
+
+    // thr: change threshold; decay: per-frame trail decay; warm: both histories warmed up.
+    // `stabilised` has just flipped: Newest is this frame, the other element the previous one.
+    void Draw(const ffgl::ScreenQuad& quad, const PingPongPair& stabilised, PingPongPair& reveal, float thr,
+              float decay, bool warm);
+
+private:
+    InternalProgram program_{"framework/fields/MotionRevealPass.glsl"};
+};
+
+}  // namespace fx
