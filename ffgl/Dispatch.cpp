@@ -1,0 +1,312 @@
+#include "ffgl/Dispatch.h"
+
+#include "ffgl/CFFGLPlugin.h"
+#include "ffgl/GlewLoader.h"
+#include "ffgl/ParamFile.h"
+#include "ffgl/ParamOption.h"
+#include "ffgl/ParamRange.h"
+#include "ffgl/PluginRegistry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_set>
+
+namespace ffgl {
+namespace {
+
+// Process-wide protocol state. All host calls arrive on the host's render thread.
+struct DispatchState {
+    // Built by the factory on demand, never given GL; answers parameter queries without an instance.
+    std::unique_ptr<CFFGLPlugin> prototype;
+    // Handles given to the host, so a stale or foreign handle is refused instead of followed.
+    std::unordered_set<CFFGLPlugin*> instances;
+    LogFunc logCallback = nullptr;
+};
+
+DispatchState& State() {
+    static DispatchState state;
+    return state;
+}
+
+Mixed Fail() { return MixedFromU32(kFail); }
+Mixed Value(uint32_t value) { return MixedFromU32(value); }
+Mixed Text(const char* text) { return text ? MixedFromPtr(text) : Fail(); }
+
+CFFGLPlugin* Prototype() {
+    DispatchState& state = State();
+    if (!state.prototype) {
+        const PluginFactory factory = RegisteredFactory();
+        CFFGLPlugin* created = nullptr;
+        if (!factory || factory(&created) != kSuccess) return nullptr;
+        state.prototype.reset(created);
+    }
+    return state.prototype.get();
+}
+
+// The instance a call addresses, or null when the handle is not one this library gave out.
+CFFGLPlugin* LiveInstance(void* handle) {
+    auto* instance = static_cast<CFFGLPlugin*>(handle);
+    return State().instances.count(instance) ? instance : nullptr;
+}
+
+// Queries that work with or without an instance: the instance's live data, else the prototype.
+CFFGLPlugin* QueryTarget(void* handle) { return handle ? LiveInstance(handle) : Prototype(); }
+
+ffglqs::Param* QueryParam(void* handle, uint32_t index) {
+    CFFGLPlugin* target = QueryTarget(handle);
+    return target ? target->GetParam(index) : nullptr;
+}
+
+template <typename Struct>
+Struct* StructArgument(Mixed input) {
+    return static_cast<Struct*>(input.ptr);
+}
+
+// Host-owned buffers get at most maxToWrite characters and no terminator (the host zero-fills).
+Mixed CopyToHostBuffer(const std::string& text, StringBuffer& buffer) {
+    if (!buffer.address || buffer.maxToWrite == 0) return Fail();
+    std::memcpy(buffer.address, text.data(), std::min<size_t>(buffer.maxToWrite, text.size()));
+    return Value(kSuccess);
+}
+
+void ApplyDefaults(CFFGLPlugin& instance) {
+    for (uint32_t index = 0; index < instance.GetNumParams(); ++index) {
+        const ffglqs::Param* param = instance.GetParam(index);
+        if (const auto* text = dynamic_cast<const ffglqs::ParamText*>(param)) {
+            instance.SetTextParameter(index, text->GetDefaultText().c_str());
+        } else {
+            instance.SetFloatParameter(index, param->GetDefaultValue());
+        }
+    }
+}
+
+Mixed Instantiate(const Viewport* viewport) {
+    const PluginFactory factory = RegisteredFactory();
+    if (!viewport || !factory) return Fail();
+    CFFGLPlugin* created = nullptr;
+    if (factory(&created) != kSuccess || !created) return Fail();
+    std::unique_ptr<CFFGLPlugin> instance(created);
+    ApplyDefaults(*instance);
+    // InitGL releases whatever GL objects it made before it reports a failure.
+    if (!InitGlewOnce() || instance->InitGL(*viewport) != kSuccess) return Fail();
+    State().instances.insert(instance.get());
+    return MixedFromPtr(instance.release());
+}
+
+Mixed Deinstantiate(CFFGLPlugin& instance) {
+    State().instances.erase(&instance);
+    instance.DeInitGL();
+    delete &instance;
+    return Value(kSuccess);
+}
+
+Mixed ProcessOpenGL(CFFGLPlugin& instance, const ProcessOpenGLStruct* gl) {
+    if (!gl) return Fail();
+    if (!instance.IsConnected()) instance.Connect();
+    return Value(instance.ProcessOpenGL(*gl));
+}
+
+Mixed ParameterDefault(uint32_t index) {
+    const ffglqs::Param* param = QueryParam(nullptr, index);
+    if (!param) return Fail();
+    if (const auto* text = dynamic_cast<const ffglqs::ParamText*>(param)) {
+        return MixedFromPtr(text->GetDefaultText().c_str());
+    }
+    return MixedFromFloat(param->GetDefaultValue());
+}
+
+Mixed GetParameter(CFFGLPlugin& instance, uint32_t index) {
+    const ffglqs::Param* param = instance.GetParam(index);
+    if (!param) return Fail();
+    if (param->HoldsText()) return Text(instance.GetTextParameter(index));
+    return MixedFromFloat(instance.GetFloatParameter(index));
+}
+
+Mixed SetParameter(CFFGLPlugin& instance, const SetParameterStruct* set) {
+    if (!set) return Fail();
+    const ffglqs::Param* param = instance.GetParam(set->index);
+    if (!param) return Fail();
+    if (param->HoldsText()) {
+        return Value(instance.SetTextParameter(set->index, static_cast<const char*>(set->value.ptr)));
+    }
+    return Value(instance.SetFloatParameter(set->index, FloatFromMixed(set->value)));
+}
+
+Mixed ElementCount(void* handle, uint32_t index) {
+    const ffglqs::Param* param = QueryParam(handle, index);
+    if (!param) return Fail();
+    const auto* option = dynamic_cast<const ffglqs::ParamOption*>(param);
+    return Value(option ? static_cast<uint32_t>(option->GetElements().size()) : 0);
+}
+
+const ffglqs::ParamOption* QueryOption(void* handle, const IndexPair* query) {
+    if (!query) return nullptr;
+    const auto* option = dynamic_cast<const ffglqs::ParamOption*>(QueryParam(handle, query->param));
+    return option && query->second < option->GetElements().size() ? option : nullptr;
+}
+
+Mixed ElementName(void* handle, const IndexPair* query) {
+    const ffglqs::ParamOption* option = QueryOption(handle, query);
+    return option ? MixedFromPtr(option->GetElements()[query->second].name.c_str()) : Fail();
+}
+
+// The host sets an option to the value it is told here: the element's position.
+Mixed ElementValue(void* handle, const IndexPair* query) {
+    return QueryOption(handle, query) ? MixedFromFloat(static_cast<float>(query->second)) : Fail();
+}
+
+Mixed Range(RangeQuery* query) {
+    if (!query) return Fail();
+    const ffglqs::Param* param = QueryParam(nullptr, query->index);
+    if (!param) return Fail();
+    const auto* range = dynamic_cast<const ffglqs::ParamRange*>(param);
+    query->min = range ? range->GetRange().min : 0.0f;
+    query->max = range ? range->GetRange().max : 1.0f;
+    return Value(kSuccess);
+}
+
+Mixed FileExtensionCount(uint32_t index) {
+    const ffglqs::Param* param = QueryParam(nullptr, index);
+    if (!param) return Fail();
+    const auto* file = dynamic_cast<const ffglqs::ParamFile*>(param);
+    return Value(file ? static_cast<uint32_t>(file->GetExtensions().size()) : 0);
+}
+
+Mixed FileExtension(const IndexPair* query) {
+    if (!query) return Fail();
+    const auto* file = dynamic_cast<const ffglqs::ParamFile*>(QueryParam(nullptr, query->param));
+    if (!file || query->second >= file->GetExtensions().size()) return Fail();
+    return MixedFromPtr(file->GetExtensions()[query->second].c_str());
+}
+
+Mixed NoThumbnail(CFFGLPlugin* target, Thumbnail* query) {
+    if (!target || !query) return Fail();
+    return Value(target->GetThumbnail(*query));
+}
+
+// Answers that only need a valid parameter index (usage, visibility, separator count).
+Mixed IfParamExists(void* handle, uint32_t index, uint32_t answer) {
+    return QueryParam(handle, index) ? Value(answer) : Fail();
+}
+
+Mixed ParameterGroup(void* handle, GetStringStruct* query) {
+    if (!query) return Fail();
+    const ffglqs::Param* param = QueryParam(handle, query->index);
+    return param ? CopyToHostBuffer(param->GetGroup(), query->buffer) : Fail();
+}
+
+Mixed ParameterDisplayName(void* handle, GetStringStruct* query) {
+    if (!query) return Fail();
+    const ffglqs::Param* param = QueryParam(handle, query->index);
+    return param ? CopyToHostBuffer(param->GetDisplayName(), query->buffer) : Fail();
+}
+
+// Calls that need neither an instance nor the parameter list.
+bool DispatchGlobal(uint32_t code, Mixed input, Mixed& result) {
+    switch (code) {
+        case kGetInfo: result = MixedFromPtr(RegisteredInfo()); break;
+        case kGetExtendedInfo: result = MixedFromPtr(RegisteredExtendedInfo()); break;
+        case kInitialiseV2: result = Value(Prototype() ? kSuccess : kFail); break;
+        case kDeinitialise:
+            State().prototype.reset();
+            result = Value(kSuccess);
+            break;
+        case kInstantiateGL: result = Instantiate(StructArgument<Viewport>(input)); break;
+        default: return false;
+    }
+    if (result.ptr == nullptr && (code == kGetInfo || code == kGetExtendedInfo)) result = Fail();
+    return true;
+}
+
+// Parameter and capability queries, answered by the addressed instance or the prototype.
+bool DispatchQuery(uint32_t code, Mixed input, void* handle, Mixed& result) {
+    const uint32_t index = input.u32;
+    CFFGLPlugin* target = QueryTarget(handle);
+    switch (code) {
+        case kGetNumParameters: result = target ? Value(target->GetNumParams()) : Fail(); break;
+        case kGetParameterName: {
+            const ffglqs::Param* param = QueryParam(handle, index);
+            result = param ? MixedFromPtr(param->GetName().c_str()) : Fail();
+            break;
+        }
+        case kGetParameterDefault: result = ParameterDefault(index); break;
+        case kGetParameterType: {
+            const ffglqs::Param* param = QueryParam(handle, index);
+            result = param ? Value(param->GetType()) : Fail();
+            break;
+        }
+        case kGetPluginCaps: result = target ? Value(target->GetPluginCaps(index)) : Value(kFalse); break;
+        case kGetNumElements: result = ElementCount(handle, index); break;
+        case kGetParameterUsage: result = IfParamExists(handle, index, kUsageStandard); break;
+        case kGetElementName: result = ElementName(handle, StructArgument<IndexPair>(input)); break;
+        case kGetElementValue: result = ElementValue(handle, StructArgument<IndexPair>(input)); break;
+        case kGetRange: result = Range(StructArgument<RangeQuery>(input)); break;
+        case kGetThumbnail: result = NoThumbnail(target, StructArgument<Thumbnail>(input)); break;
+        case kGetNumFileExtensions: result = FileExtensionCount(index); break;
+        case kGetFileExtension: result = FileExtension(StructArgument<IndexPair>(input)); break;
+        case kGetParameterVisibility: result = IfParamExists(handle, index, kTrue); break;
+        case kGetNumElementSeparators: result = IfParamExists(handle, index, 0); break;
+        case kGetSeparatorElementIndex: result = Fail(); break;  // no option has separators
+        case kGetParameterGroup: result = ParameterGroup(handle, StructArgument<GetStringStruct>(input)); break;
+        case kGetParameterDisplayName:
+            result = ParameterDisplayName(handle, StructArgument<GetStringStruct>(input));
+            break;
+        default: return false;
+    }
+    return true;
+}
+
+template <typename Struct, typename Call>
+Mixed WithStruct(Mixed input, Call call) {
+    Struct* argument = StructArgument<Struct>(input);
+    return argument ? call(*argument) : Fail();
+}
+
+// Calls that act on one live instance.
+Mixed DispatchInstance(uint32_t code, Mixed input, CFFGLPlugin& instance) {
+    const uint32_t index = input.u32;
+    switch (code) {
+        case kGetParameterDisplay: return Text(instance.GetParameterDisplay(index));
+        case kSetParameter: return SetParameter(instance, StructArgument<SetParameterStruct>(input));
+        case kGetParameter: return GetParameter(instance, index);
+        case kGetInputStatus: return Value(instance.GetInputStatus(index));
+        case kProcessOpenGL: return ProcessOpenGL(instance, StructArgument<ProcessOpenGLStruct>(input));
+        case kDeinstantiateGL: return Deinstantiate(instance);
+        case kSetTime:
+            return WithStruct<double>(input, [&](double& time) { return Value(instance.SetTime(time)); });
+        case kConnect: return Value(instance.Connect());
+        case kDisconnect: return Value(instance.Disconnect());
+        case kResize:
+            return WithStruct<Viewport>(input, [&](Viewport& viewport) { return Value(instance.Resize(viewport)); });
+        case kSetBeatInfo:
+            return WithStruct<BeatInfo>(
+                input, [&](BeatInfo& beat) { return Value(instance.SetBeatInfo(beat.bpm, beat.barPhase)); });
+        case kSetHostInfo:
+            return WithStruct<HostInfo>(
+                input, [&](HostInfo& host) { return Value(instance.SetHostInfo(host.name, host.version)); });
+        case kSetSampleRate: return Value(instance.SetSampleRate(index));
+        case kGetParameterEvents:
+            return WithStruct<ParamEventsQuery>(
+                input, [&](ParamEventsQuery& query) { return Value(instance.GetParamEvents(query)); });
+        case kEnablePluginCap: return Value(kFalse);  // top-left orientation is never taken up
+        default: return Fail();  // includes the retired 1.x calls, 1 first of all
+    }
+}
+
+}  // namespace
+
+Mixed Dispatch(uint32_t code, Mixed input, void* instance) {
+    Mixed result = Fail();
+    if (DispatchGlobal(code, input, result)) return result;
+    if (DispatchQuery(code, input, instance, result)) return result;
+    CFFGLPlugin* target = LiveInstance(instance);
+    return target ? DispatchInstance(code, input, *target) : Fail();
+}
+
+void SetHostLogCallback(LogFunc callback) { State().logCallback = callback; }
+
+LogFunc HostLogCallback() { return State().logCallback; }
+
+}  // namespace ffgl
+

@@ -1,0 +1,76 @@
+#include "ffgl/Plugin.h"
+
+#include "ffgl/Gl.h"
+#include "ffgl/ParamUniforms.h"
+#include "framework/EmbeddedResource.h"
+
+namespace ffglqs {
+
+Plugin::Plugin() : fragmentHeader_(embedded::Resource("shaders/ffgl/fragment_header.glsl")) {}
+
+uint32_t Plugin::InitGL(const ffgl::Viewport& viewport) {
+    SetViewport(viewport);
+    const bool ready = mainProgram_.Compile(vertexShader_, ComposeFragmentSource(fragmentShader_)) &&
+                       quad_.Initialise() && InitGpuPasses() == ffgl::kSuccess;
+    if (ready) return ffgl::kSuccess;
+    DeInitGL();
+    return ffgl::kFail;
+}
+
+uint32_t Plugin::DeInitGL() {
+    mainProgram_.Release();
+    quad_.Release();
+    ReleaseGpuPasses();
+    return ffgl::kSuccess;
+}
+
+uint32_t Plugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct& gl) {
+    if (!mainProgram_.IsReady()) return ffgl::kFail;
+    clock_.Advance(GetHostTime());
+    glUseProgram(mainProgram_.Handle());
+    SendFrameUniforms();
+    ffgl::SendParamUniforms(mainProgram_, GetParams());
+    Update();
+    const uint32_t result = RenderFrame(gl);
+    ResetEventParams();
+    glUseProgram(0);
+    return result;
+}
+
+std::shared_ptr<Param> Plugin::FindParam(const std::string& name) const {
+    for (const auto& param : GetParams()) {
+        if (param->GetName() == name) return param;
+    }
+    return nullptr;
+}
+
+std::string Plugin::ComposeFragmentSource(const std::string& text) const {
+    return fragmentHeader_ + ffgl::DeclareParamUniforms(GetParams()) + text;
+}
+
+uint32_t Plugin::InitGpuPasses() { return ffgl::kSuccess; }
+
+void Plugin::Update() {}
+
+uint32_t Plugin::RenderFrame(const ffgl::ProcessOpenGLStruct&) { return ffgl::kSuccess; }
+
+void Plugin::ReleaseGpuPasses() {}
+
+void Plugin::SendFrameUniforms() {
+    const ffgl::Viewport& viewport = GetViewport();
+    mainProgram_.SetFloat("time", clock_.Time());
+    mainProgram_.SetFloat("deltaTime", clock_.DeltaTime());
+    mainProgram_.SetInt("frame", clock_.Frame());
+    mainProgram_.SetVec2("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+    mainProgram_.SetFloat("bpm", GetBpm());
+    mainProgram_.SetFloat("phase", GetBarPhase());
+}
+
+// Events are momentary: a trigger the host sent is seen by exactly one frame.
+void Plugin::ResetEventParams() {
+    for (const auto& param : GetParams()) {
+        if (param->GetType() == ffgl::kTypeEvent) param->SetValue(0.0f);
+    }
+}
+
+}  // namespace ffglqs

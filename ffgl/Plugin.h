@@ -1,0 +1,71 @@
+// The quick-start plugin layer: parameters declared by name, the main program built from a
+// fragment header, one uniform per parameter and the plugin's fragment text, the screen quad,
+// the frame clock, and four operations for the layers above (GL set-up of their own passes,
+// a per-frame update, the frame itself and the GL release of their passes).
+#pragma once
+
+#include "ffgl/CFFGLPlugin.h"
+#include "ffgl/FrameClock.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
+
+#include <memory>
+#include <string>
+
+namespace ffglqs {
+
+class Plugin : public CFFGLPlugin {
+public:
+    Plugin();
+
+    // Compiles the main program, builds the quad and runs InitGpuPasses; any failure releases
+    // what was built and answers kFail.
+    uint32_t InitGL(const ffgl::Viewport& viewport) override;
+    // Releases the main program and the quad, then runs ReleaseGpuPasses.
+    uint32_t DeInitGL() override;
+    // One frame: advance the clock, bind the main program, send the frame and parameter
+    // uniforms, run RenderFrame, reset event parameters, unbind.
+    uint32_t ProcessOpenGL(const ffgl::ProcessOpenGLStruct& gl) override;
+
+    // The first parameter whose name equals name exactly (case-sensitive); empty when none.
+    std::shared_ptr<Param> FindParam(const std::string& name) const;
+
+    // Fragment header + one uniform declaration per parameter + text: how every program that
+    // sees the parameters is composed.
+    std::string ComposeFragmentSource(const std::string& text) const;
+    const std::string& GetFragmentHeader() const { return fragmentHeader_; }
+    const std::string& GetFragmentShader() const { return fragmentShader_; }
+    const std::string& GetVertexShader() const { return vertexShader_; }
+    const ffgl::FrameClock& GetFrameClock() const { return clock_; }
+
+protected:
+    void AddParam(std::shared_ptr<Param> param) { AddParamToList(std::move(param)); }
+    void SetFragmentShader(std::string text) { fragmentShader_ = std::move(text); }
+    void SetVertexShader(std::string text) { vertexShader_ = std::move(text); }
+    void AppendFragmentHeader(const std::string& lines) { fragmentHeader_ += lines; }
+
+    ffgl::ShaderProgram& MainProgram() { return mainProgram_; }
+    const ffgl::ScreenQuad& Quad() const { return quad_; }
+
+    // GL set-up of the layers above, after the main program and quad exist; kSuccess or kFail.
+    virtual uint32_t InitGpuPasses();
+    // Per-frame update, before the frame is drawn.
+    virtual void Update();
+    // Draws one frame while the main program is bound with its uniforms set.
+    virtual uint32_t RenderFrame(const ffgl::ProcessOpenGLStruct& gl);
+    // GL release of the layers above.
+    virtual void ReleaseGpuPasses();
+
+private:
+    void SendFrameUniforms();
+    void ResetEventParams();
+
+    std::string fragmentHeader_;
+    std::string vertexShader_;
+    std::string fragmentShader_;
+    ffgl::ShaderProgram mainProgram_;
+    ffgl::ScreenQuad quad_;
+    ffgl::FrameClock clock_;
+};
+
+}  // namespace ffglqs
