@@ -1,0 +1,105 @@
+// The effect framework every effect of the pack derives from: the common parameter set,
+// lookup of parameters by name, the assembly of the effect's fragment texts, the GPU pass
+// pipeline around the effect's main pass, and the hooks the layers above plug into.
+// Construction-time work (this header's first half, FXBase.cpp) never touches GL; the GPU
+// operations live in their own sources.
+#pragma once
+
+#include "ffgl/Effect.h"
+#include "ffgl/Gl.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Switches decided while the effect is constructed; they never change afterwards.
+struct FXOptions {
+    bool motionField = false;     // the motion field is computed every frame
+    bool motionReveal = false;    // the framework's own motion parameters drive a reveal
+    bool genericInertia = false;  // the effect rides the body with the framework's displacement
+    bool brand = false;           // a brand layer draws text and logo
+    bool make3D = false;          // Studio_3D is offered
+    int autoDebrisMaterial = 0;   // material used by "None" and "Auto", 0..9
+};
+
+// Settings of the optional history, pre-pass and memory passes (off unless enabled).
+struct FXOptionalPasses {
+    int historyCount = 0;  // past frames kept, 0 = off, else 1..4
+    float historyScale = 0.5f;
+    float historyInterval = 0.1f;  // seconds between captures
+    bool preEnabled = false;
+    float preScale = 0.5f;
+    int preBudget = 1036800;  // pixels, never below 4096
+    int preFixedWidth = 0;    // 0 = size follows the render size
+    int preFixedHeight = 0;
+    bool stateEnabled = false;
+    float stateScale = 1.0f;
+    int stateIterations = 1;
+};
+
+class FXBase : public ffglqs::Effect {
+public:
+    FXBase();
+
+    // The value of the first parameter named exactly `name`, or `fallback` when there is none.
+    float ParamValueOr(const std::string& name, float fallback) const;
+
+    const FXOptions& Options() const { return options_; }
+    const FXOptionalPasses& OptionalPasses() const { return optionalPasses_; }
+    // The pre-pass and memory-pass variants; empty unless enabled before SetupEffect.
+    const std::string& PreText() const { return preText_; }
+    const std::string& StateText() const { return stateText_; }
+
+    // The debris material a Material value stands for: the value rounded to the nearest
+    // element (halves away from zero); "None" and "Auto" give the automatic material,
+    // "Fragment" and the ones after it give materials 0 to 9.
+    static int DebrisMaterial(float materialValue, int autoDebrisMaterial);
+
+    // Scope presets choosing the defaults of Scope and Mask_Source.
+    static constexpr int kScopePersonLumaKey = 1;
+    static constexpr int kScopeFullFrame = 2;
+
+protected:
+    // The last call of every effect constructor, after the effect and its layers declared
+    // their parameters: adds the common parameters, sets every display name and assembles
+    // the fragment texts.
+    void SetupEffect(const std::string& fragmentSource, bool make3D, int autoDebrisMaterial, int scopePreset);
+
+    void EnableMotionField() { options_.motionField = true; }
+    void EnableBrand() { options_.brand = true; }
+    // Optional passes; call before SetupEffect, which assembles the variants they need.
+    void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
+    void EnablePre(float scale = 0.5f, int budget = 1036800, int fixedWidth = 0, int fixedHeight = 0);
+    void EnableState(float scale = 1.0f, int iterations = 1);
+
+    // GPU side (framework GL set-up, one frame, GL release).
+    uint32_t InitGpuPasses() override;
+    uint32_t RenderFrame(const ffgl::ProcessOpenGLStruct& gl) override;
+    void ReleaseGpuPasses() override;
+
+    // Hooks for the layers above, all empty here.
+    // In the main pass, after the framework's uniforms are set, before the draw.
+    virtual void SetDrawUniforms();
+    // Right after the main draw.
+    virtual void AfterDraw();
+    // Once per frame after the analysis passes, before the main pass.
+    virtual void FieldsReady();
+    // Before SetDrawUniforms, only with the brand flag, given the main program's handle.
+    virtual void SetBrandUniforms(GLuint program);
+    // After AfterDraw, only with the brand flag.
+    virtual void AfterBrandDraw();
+
+    void AddRange(const std::string& name, float defaultValue, float min, float max);
+    void AddOption(const std::string& name, const std::vector<std::string>& labels, uint32_t defaultIndex);
+
+private:
+    void AddMotionParams();
+    void AddCommonParams(int scopePreset);
+    void SetDisplayNames();
+    void AssembleTexts(const std::string& fragmentSource);
+
+    FXOptions options_;
+    FXOptionalPasses optionalPasses_;
+    std::string preText_;
+    std::string stateText_;
+};
