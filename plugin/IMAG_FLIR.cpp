@@ -1,0 +1,59 @@
+#include "plugin/IMAG_FLIR.h"
+
+#include "ffgl/PluginRegistry.h"
+#include "framework/EmbeddedResource.h"
+
+namespace {
+
+// The HUD blocks in brand-row order: the look shader relies on this row map.
+const std::vector<BrandTextBlockDefinition> kHudBlocks = {
+    {"Title", "ACTIVE|TRACK", 2},
+    {"Left_Info", "ID: 00482|MODE: TI|RES: 640x512|FOV: 24.6\u00B0|IR: 7.5 - 13.5 \u00B5m", 5},
+    {"Right_Info", "LAT: 22.57365\u00B0 N|LON: 88.36389\u00B0 E|ALT: 18.7 m", 3},
+    {"Lock_Text", "AUTO LOCK|ON", 2},
+    {"Bottom_Info", "GAIN: AUTO|LEVEL: AUTO|NUC: ON|AGC: MID", 4},
+};
+
+constexpr int kLogoTopLeft = 2;
+constexpr int kShareTechMonoFont = 6;
+constexpr int kGasFireMaterial = 5;
+
+ffgl::PluginIdentity Identity() {
+    ffgl::PluginIdentity identity;
+    identity.uniqueId = "NX05";
+    identity.name = "NX7 FLIR";
+    identity.type = ffgl::kEffect;
+    identity.apiMajor = 2;
+    identity.apiMinor = 1;
+    identity.pluginMajor = 1;
+    identity.pluginMinor = 0;
+    return identity;
+}
+
+const ffgl::PluginRegistrar kRegistration(Identity(), CreateIMAG_FLIR);
+
+}  // namespace
+
+IMAG_FLIR::IMAG_FLIR() {
+    EnableMotionField();
+    DeclareTrackingParams();
+    AddRange("Contrast", 0.5f, 0.0f, 1.0f);
+    AddRange("HUD", 1.0f, 0.0f, 1.0f);
+    AddRange("Edge", 0.5f, 0.0f, 1.0f);
+    AddRange("Background", 0.0f, 0.0f, 1.0f);
+    AddRange("Text_Size", 1.0f, 0.3f, 3.0f);
+    AddRange("Motion_Sens", 0.6f, 0.0f, 1.0f);
+    AddRange("Motion_Decay", 0.9f, 0.0f, 0.99f);
+    AddRange("Volume_3D", 0.0f, 0.0f, 1.0f);
+    AddRange("Mix", 1.0f, 0.0f, 1.0f);
+    SetupBrand(kHudBlocks, true, kLogoTopLeft, kShareTechMonoFont);
+    SetupEffect(std::string(embedded::Resource("shaders/flir.glsl")), true, kGasFireMaterial, kScopeFullFrame);
+}
+
+IMAG_FLIR::~IMAG_FLIR() = default;
+
+uint32_t CreateIMAG_FLIR(CFFGLPlugin** instance) {
+    if (!instance) return ffgl::kFail;
+    *instance = new IMAG_FLIR();
+    return ffgl::kSuccess;
+}
