@@ -192,18 +192,15 @@ struct Hud
 };
 
 // Stacked brand rows first..first+count-1, the top one at org0, each next one
-// pitch lower. Rows never overlap (pitch > h), so the row holding P is the only
-// one that can draw; the walk stops there or as soon as P lies above a row.
+// pitch lower. Rows never overlap (pitch > h), so only the row whose pitch band
+// holds P can draw: it is read directly instead of walking every row.
 float textRows( Hud H, int first, int count, vec2 org0, float h, float pitch, bool alignRight )
 {
-    for ( int k = 0; k < count; ++k )
-    {
-        vec2 org = org0 - vec2( 0.0, pitch * float( k ) );
-        if ( H.P.y > org.y + h ) break;
-        if ( H.P.y >= org.y )
-            return alignRight ? brandR( first + k, H.P, org, h ) : brandL( first + k, H.P, org, h );
-    }
-    return 0.0;
+    float band = floor( ( org0.y + h - H.P.y ) / pitch );
+    if ( band < 0.0 || band >= float( count ) ) return 0.0;
+    int k = int( band );
+    vec2 org = org0 - vec2( 0.0, pitch * band );
+    return alignRight ? brandR( first + k, H.P, org, h ) : brandL( first + k, H.P, org, h );
 }
 
 float cornerMarks( Hud H )
@@ -320,14 +317,23 @@ float settingsBlock( Hud H )
     return textRows( H, 12, 4, org0, 0.85 * h, 1.1 * h, false );
 }
 
-// One compass label of one or two letters centred on x.
-float compassLabel( vec2 P, float x, float hl, int first, int second )
+// Compass labels W NW N NE E: first letter, and the second one of a pair (-1 for none).
+const int COMPASS_FIRST[5] = int[5]( GLYPH_W, GLYPH_N, GLYPH_N, GLYPH_N, GLYPH_E );
+const int COMPASS_SECOND[5] = int[5]( -1, GLYPH_W, -1, GLYPH_E, -1 );
+
+// The label nearest to P, centred on its x: a single letter fills one cell, a
+// pair one cell either side of x.
+float compassLabel( vec2 P, float A, float hl )
 {
+    // Labels are 0.0625 apart and far narrower, so only the nearest can draw.
+    float slot = clamp( floor( ( P.x - A * 0.5 ) / 0.0625 + 0.5 ), -2.0, 2.0 );
+    int k = int( slot ) + 2;
     vec2 cell = vec2( 0.68 * hl, 0.9 * hl );
-    if ( second < 0 )
-        return glyph57( cellPos( P, vec2( x - 0.5 * cell.x, 0.074 ), cell ), first );
-    vec2 q = cellPos( P, vec2( x - cell.x, 0.074 ), cell );
-    return q.x < 1.0 ? glyph57( q, first ) : glyph57( q - vec2( 1.0, 0.0 ), second );
+    bool pair = COMPASS_SECOND[k] >= 0;
+    float x = A * 0.5 + slot * 0.0625;
+    vec2 q = cellPos( P, vec2( x - ( pair ? 1.0 : 0.5 ) * cell.x, 0.074 ), cell );
+    if ( !inCells( q, pair ? 2.0 : 1.0 ) ) return 0.0;
+    return glyph57( vec2( fract( q.x ), q.y ), q.x < 1.0 ? COMPASS_FIRST[k] : COMPASS_SECOND[k] );
 }
 
 // Compass scale, its letters W NW N NE E at a fixed size, and the frame around N.
@@ -348,15 +354,7 @@ float compass( Hud H )
         ink = 0.85 * tick + ( abs( cp.y ) <= 0.6 * H.px ? 0.85 : 0.0 );
     }
 
-    // Labels are 0.0625 apart and far narrower, so only the nearest can draw.
-    int k = int( clamp( floor( cp.x / 0.0625 + 0.5 ), -2.0, 2.0 ) );
-    float x = H.A * 0.5 + float( k ) * 0.0625;
-    float g = k == -2 ? compassLabel( H.P, x, hl, GLYPH_W, -1 )
-            : k == -1 ? compassLabel( H.P, x, hl, GLYPH_N, GLYPH_W )
-            : k ==  0 ? compassLabel( H.P, x, hl, GLYPH_N, -1 )
-            : k ==  1 ? compassLabel( H.P, x, hl, GLYPH_N, GLYPH_E )
-            :           compassLabel( H.P, x, hl, GLYPH_E, -1 );
-    ink = max( ink, 0.85 * g );
+    ink = max( ink, 0.85 * compassLabel( H.P, H.A, hl ) );
 
     vec2 nb = abs( H.P - vec2( H.A * 0.5, 0.074 + 0.4 * hl ) ) - vec2( 0.5 * hl, 0.55 * hl );
     return max( ink, 0.85 * ( 1.0 - smoothstep( 0.0, H.lw, abs( max( nb.x, nb.y ) ) ) ) );
