@@ -17,14 +17,11 @@ std::vector<ParamOption::Element> ElementsFromLabels(const std::vector<std::stri
 
 }  // namespace
 
-ParamOption::ParamOption(std::string name, std::vector<Element> elements, uint32_t defaultIndex)
-    : Param(std::move(name), ffgl::kTypeOption, 0.0f), elements_(std::move(elements)) {
+ParamOption::ParamOption(std::string name, const std::vector<std::string>& labels, uint32_t defaultIndex)
+    : Param(std::move(name), ffgl::kTypeOption, 0.0f), elements_(ElementsFromLabels(labels)) {
     SetValue(static_cast<float>(defaultIndex));
     defaultValue_ = value_;
 }
-
-ParamOption::ParamOption(std::string name, const std::vector<std::string>& labels, uint32_t defaultIndex)
-    : ParamOption(std::move(name), ElementsFromLabels(labels), defaultIndex) {}
 
 void ParamOption::SetValue(float value) {
     // Compared as a float before any integer conversion, so NaN and huge values cannot overflow.

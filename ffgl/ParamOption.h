@@ -17,8 +17,7 @@ public:
         float value = 0.0f;  // kept with the label; the position is what the host sees
     };
 
-    // defaultIndex outside the list selects the first element.
-    ParamOption(std::string name, std::vector<Element> elements, uint32_t defaultIndex);
+    // One element per label; defaultIndex outside the list selects the first element.
     ParamOption(std::string name, const std::vector<std::string>& labels, uint32_t defaultIndex);
 
     // Truncates value to an element position; a valid position stores value as sent and

@@ -1,0 +1,382 @@
+// The NX7 FLIR plugin as a host sees it through plugMain's dispatch (in-process, no GL):
+// identity, capabilities, the 36-parameter host table, and failure answers.
+#include "ffgl/Abi.h"
+#include "ffgl/Dispatch.h"
+#include "ffgl/ParamOption.h"
+#include "ffgl/ParamText.h"
+#include "plugin/IMAG_FLIR.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ffgl::Mixed;
+
+Mixed Call(uint32_t code, Mixed input = ffgl::MixedFromU32(0), void* instance = nullptr) {
+    return ffgl::Dispatch(code, input, instance);
+}
+Mixed CallIndex(uint32_t code, uint32_t index) { return Call(code, ffgl::MixedFromU32(index)); }
+Mixed CallPtr(uint32_t code, const void* p, void* instance = nullptr) {
+    return Call(code, ffgl::MixedFromPtr(p), instance);
+}
+
+// A failure is FAIL in the low 32 bits with the upper bytes cleared.
+bool IsFail(Mixed result) { return reinterpret_cast<uintptr_t>(result.ptr) == ffgl::kFail; }
+uint64_t Bits(Mixed result) { return reinterpret_cast<uintptr_t>(result.ptr); }
+std::string String(Mixed result) { return static_cast<const char*>(result.ptr); }
+
+const std::vector<std::string> kFonts = {"Built-in Pixel",      "Anton (NX7)",
+                                         "Oswald (NX7)",        "Bebas Neue (NX7)",
+                                         "Be Vietnam Pro Black (NX7)", "Archivo Black (NX7)",
+                                         "Share Tech Mono (NX7)", "VT323 (NX7)",
+                                         "Press Start 2P (NX7)"};
+
+struct HostRow {
+    const char* name;
+    uint32_t type;
+    float defaultValue;  // range and option (element position)
+    float min;
+    float max;
+    const char* group;
+    std::vector<std::string> elements;
+    const char* defaultText;  // text and file parameters
+};
+
+HostRow Range(const char* name, float def, float min, float max, const char* group = "") {
+    return {name, ffgl::kTypeStandard, def, min, max, group, {}, nullptr};
+}
+HostRow Option(const char* name, std::vector<std::string> elements, float def, const char* group = "") {
+    return {name, ffgl::kTypeOption, def, 0.0f, 1.0f, group, std::move(elements), nullptr};
+}
+HostRow Text(const char* name, const char* text) {
+    return {name, ffgl::kTypeText, 0.0f, 0.0f, 1.0f, "Text", {}, text};
+}
+
+const std::vector<HostRow>& HostTable() {
+    static const std::vector<HostRow> table = {
+        Option("Blob_Source", {"Motion", "Bright", "Person"}, 2),
+        Range("Threshold", 0.5f, 0.02f, 0.98f),
+        Range("Max_Blobs", 8, 1, 16),
+        Range("Blob_Smooth", 0.6f, 0, 1),
+        Range("Contrast", 0.5f, 0, 1),
+        Range("HUD", 1, 0, 1),
+        Range("Edge", 0.5f, 0, 1),
+        Range("Background", 0, 0, 1),
+        Range("Text_Size", 1, 0.3f, 3),
+        Range("Motion_Sens", 0.6f, 0, 1),
+        Range("Motion_Decay", 0.9f, 0, 0.99f),
+        Range("Volume_3D", 0, 0, 1),
+        Range("Mix", 1, 0, 1),
+        Text("Title", "ACTIVE|TRACK"),
+        Text("Left_Info", "ID: 00482|MODE: TI|RES: 640x512|FOV: 24.6\xC2\xB0|IR: 7.5 - 13.5 \xC2\xB5m"),
+        Text("Right_Info", "LAT: 22.57365\xC2\xB0 N|LON: 88.36389\xC2\xB0 E|ALT: 18.7 m"),
+        Text("Lock_Text", "AUTO LOCK|ON"),
+        Text("Bottom_Info", "GAIN: AUTO|LEVEL: AUTO|NUC: ON|AGC: MID"),
+        Option("Font", kFonts, 6, "Text"),
+        {"Logo", ffgl::kTypeFile, 0.0f, 0.0f, 1.0f, "Logo", {}, ""},
+        Option("Logo_Place", {"Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"}, 2,
+               "Logo"),
+        Range("Logo_Size", 1, 0.1f, 4, "Logo"),
+        Range("Logo_X", 0, -0.5f, 0.5f, "Logo"),
+        Range("Logo_Y", 0, -0.5f, 0.5f, "Logo"),
+        Range("Logo_Opacity", 1, 0, 1, "Logo"),
+        Range("Studio_3D", 0, 0, 1),
+        Range("Debris", 0.35f, 0, 1),
+        Range("Collide", 1, 0, 1),
+        Range("Ground", 1, 0, 1),
+        Option("Material",
+               {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
+                "Sand Dust", "Digital"},
+               0),
+        Range("Edge_Smooth", 0.8f, 0, 1),
+        Range("Inertia", 1, 0, 2),
+        Option("Scope", {"Full Frame", "Person"}, 0),
+        Option("Mask_Source", {"Alpha (NX7Alpha)", "Luma Key"}, 0),
+        Range("Luma_Key", 0.12f, 0, 1),
+        Option("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0),
+    };
+    return table;
+}
+
+std::string DisplayName(const std::string& name) {
+    std::string shown = name;
+    for (char& c : shown) c = c == '_' ? ' ' : c;
+    return shown;
+}
+
+// Reads a code 50/51 answer the way a host does: zero-filled buffer of max + 1 bytes.
+std::string HostString(uint32_t code, uint32_t index, uint32_t max = 64) {
+    std::vector<char> buffer(max + 1, '\0');
+    ffgl::GetStringStruct query = {index, {buffer.data(), max}};
+    const Mixed result = CallPtr(code, &query);
+    EXPECT_EQ(Bits(result), ffgl::kSuccess) << "code " << code << " index " << index;
+    return buffer.data();
+}
+
+TEST(PluginProtocolTest, InformationRecordsIdentifyTheEffect) {
+    const auto* info = static_cast<const ffgl::PluginInfo*>(Call(ffgl::kGetInfo).ptr);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->apiMajor, 2u);
+    EXPECT_EQ(info->apiMinor, 1u);
+    EXPECT_EQ(std::string(info->uniqueId, 4), "NX05");
+    EXPECT_EQ(std::string(info->name, sizeof info->name), std::string("NX7 FLIR\0\0\0\0\0\0\0\0", 16));
+    EXPECT_EQ(info->pluginType, ffgl::kEffect);
+    const auto* extended = static_cast<const ffgl::ExtendedInfo*>(Call(ffgl::kGetExtendedInfo).ptr);
+    ASSERT_NE(extended, nullptr);
+    EXPECT_EQ(extended->pluginMajor, 1u);
+    EXPECT_EQ(extended->pluginMinor, 0u);
+    EXPECT_STREQ(extended->description, "");
+    EXPECT_STREQ(extended->about, "");
+    EXPECT_EQ(extended->extraDataSize, 0u);
+    EXPECT_EQ(extended->extraData, nullptr);
+}
+
+TEST(PluginProtocolTest, LibraryCallsAndCapabilities) {
+    EXPECT_EQ(Bits(Call(ffgl::kInitialiseV2)), ffgl::kSuccess);
+    EXPECT_TRUE(IsFail(Call(ffgl::kInitialise)));  // how old hosts learn this is a 2.x plugin
+    struct Cap {
+        uint32_t code;
+        uint32_t answer;
+    };
+    for (const Cap& cap : {Cap{5, 1}, Cap{10, 1}, Cap{11, 1}, Cap{16, 0}, Cap{4, 0}, Cap{0, 0}, Cap{77, 0}}) {
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetPluginCaps, cap.code)), cap.answer) << "capability " << cap.code;
+    }
+}
+
+TEST(PluginProtocolTest, HostTableOfAllParameters) {
+    const auto& table = HostTable();
+    ASSERT_EQ(Bits(Call(ffgl::kGetNumParameters)), table.size());
+    for (uint32_t i = 0; i < table.size(); ++i) {
+        const HostRow& row = table[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(String(CallIndex(ffgl::kGetParameterName, i)), row.name);
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterType, i)), row.type);
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterUsage, i)), ffgl::kUsageStandard);
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterVisibility, i)), 1u);
+        EXPECT_EQ(HostString(ffgl::kGetParameterGroup, i), row.group);
+        EXPECT_EQ(HostString(ffgl::kGetParameterDisplayName, i), DisplayName(row.name));
+        const Mixed def = CallIndex(ffgl::kGetParameterDefault, i);
+        if (row.defaultText) {
+            EXPECT_EQ(String(def), row.defaultText);
+        } else {
+            EXPECT_EQ(ffgl::FloatFromMixed(def), row.defaultValue);
+        }
+        ffgl::RangeQuery range = {i, -9.0f, -9.0f};
+        EXPECT_EQ(Bits(CallPtr(ffgl::kGetRange, &range)), ffgl::kSuccess);
+        EXPECT_EQ(range.min, row.min);
+        EXPECT_EQ(range.max, row.max);
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetNumElements, i)), row.elements.size());
+        for (uint32_t e = 0; e < row.elements.size(); ++e) {
+            const ffgl::IndexPair element = {i, e};
+            EXPECT_EQ(String(CallPtr(ffgl::kGetElementName, &element)), row.elements[e]);
+            EXPECT_EQ(ffgl::FloatFromMixed(CallPtr(ffgl::kGetElementValue, &element)), static_cast<float>(e));
+        }
+        const std::vector<std::string> extensions =
+            row.type == ffgl::kTypeFile ? std::vector<std::string>{"png", "jpg", "jpeg", "bmp", "tga", "gif"}
+                                        : std::vector<std::string>{};
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetNumFileExtensions, i)), extensions.size());
+        for (uint32_t e = 0; e < extensions.size(); ++e) {
+            const ffgl::IndexPair query = {i, e};
+            EXPECT_EQ(String(CallPtr(ffgl::kGetFileExtension, &query)), extensions[e]);
+        }
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetNumElementSeparators, i)), 0u);
+    }
+}
+
+TEST(PluginProtocolTest, PrototypeAndANewInstanceDeclareTheSameParameters) {
+    IMAG_FLIR instance;
+    ASSERT_EQ(instance.GetNumParams(), Bits(Call(ffgl::kGetNumParameters)));
+    for (uint32_t i = 0; i < instance.GetNumParams(); ++i) {
+        const ffglqs::Param& param = *instance.GetParam(i);
+        SCOPED_TRACE(param.GetName());
+        EXPECT_EQ(String(CallIndex(ffgl::kGetParameterName, i)), param.GetName());
+        EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterType, i)), param.GetType());
+        EXPECT_EQ(HostString(ffgl::kGetParameterGroup, i), param.GetGroup());
+        if (const auto* text = dynamic_cast<const ffglqs::ParamText*>(&param)) {
+            EXPECT_EQ(String(CallIndex(ffgl::kGetParameterDefault, i)), text->GetText());
+        } else {
+            EXPECT_EQ(ffgl::FloatFromMixed(CallIndex(ffgl::kGetParameterDefault, i)), param.GetValue());
+        }
+    }
+}
+
+TEST(PluginProtocolTest, BadIndicesAndNullStructuresFail) {
+    for (uint32_t index : {36u, 1000u, 0xFFFFFFFFu}) {
+        for (uint32_t code : {ffgl::kGetParameterName, ffgl::kGetParameterDefault, ffgl::kGetParameterType,
+                              ffgl::kGetNumElements, ffgl::kGetParameterUsage, ffgl::kGetNumFileExtensions,
+                              ffgl::kGetParameterVisibility, ffgl::kGetNumElementSeparators}) {
+            EXPECT_TRUE(IsFail(CallIndex(code, index))) << "code " << code << " index " << index;
+        }
+        ffgl::RangeQuery range = {index, 0, 0};
+        EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetRange, &range)));
+        char buffer[8] = {};
+        ffgl::GetStringStruct group = {index, {buffer, 7}};
+        EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterGroup, &group)));
+        EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterDisplayName, &group)));
+    }
+    const ffgl::IndexPair badElement = {0, 3};   // Blob_Source has three elements
+    const ffgl::IndexPair notOption = {1, 0};    // Threshold is a range
+    const ffgl::IndexPair badExtension = {19, 6};  // Logo has six extensions
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetElementName, &badElement)));
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetElementValue, &badElement)));
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetElementName, &notOption)));
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetFileExtension, &badExtension)));
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetFileExtension, &notOption)));
+    const ffgl::IndexPair separator = {0, 0};
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetSeparatorElementIndex, &separator)));
+    for (uint32_t code : {ffgl::kGetElementName, ffgl::kGetElementValue, ffgl::kGetRange, ffgl::kGetFileExtension,
+                          ffgl::kGetParameterGroup, ffgl::kGetParameterDisplayName, ffgl::kInstantiateGL,
+                          ffgl::kGetThumbnail}) {
+        EXPECT_TRUE(IsFail(CallPtr(code, nullptr))) << "code " << code;
+    }
+    for (uint32_t code : {3u, 11u, 12u, 14u, 24u, 30u, 52u, 0xFFFFFFFFu}) {
+        EXPECT_TRUE(IsFail(Call(code))) << "code " << code;
+    }
+}
+
+TEST(PluginProtocolTest, HostStringBuffersGetAtMostMaxCharactersAndNoTerminator) {
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    ffgl::GetStringStruct query = {0, {buffer, 4}};  // "Blob Source"
+    EXPECT_EQ(Bits(CallPtr(ffgl::kGetParameterDisplayName, &query)), ffgl::kSuccess);
+    EXPECT_EQ(std::string(buffer, 8), "Blob####");
+    query.buffer.maxToWrite = 0;
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterDisplayName, &query)));
+    query.buffer = {nullptr, 4};
+    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterGroup, &query)));
+}
+
+TEST(PluginProtocolTest, CallsForAnInstanceFailWithoutALiveOne) {
+    IMAG_FLIR notGivenToTheHost;
+    double time = 1.0;
+    ffgl::SetParameterStruct set = {0, ffgl::MixedFromFloat(1.0f)};
+    ffgl::ProcessOpenGLStruct process = {};
+    const ffgl::Viewport viewport = {0, 0, 64, 64};
+    for (void* handle : {static_cast<void*>(nullptr), static_cast<void*>(&notGivenToTheHost)}) {
+        for (uint32_t code : {ffgl::kGetParameterDisplay, ffgl::kGetParameter, ffgl::kGetInputStatus,
+                              ffgl::kDeinstantiateGL, ffgl::kConnect, ffgl::kDisconnect, ffgl::kEnablePluginCap,
+                              ffgl::kSetSampleRate}) {
+            EXPECT_TRUE(IsFail(Call(code, ffgl::MixedFromU32(0), handle))) << "code " << code;
+        }
+        EXPECT_TRUE(IsFail(CallPtr(ffgl::kSetParameter, &set, handle)));
+        EXPECT_TRUE(IsFail(CallPtr(ffgl::kSetTime, &time, handle)));
+        EXPECT_TRUE(IsFail(CallPtr(ffgl::kProcessOpenGL, &process, handle)));
+        EXPECT_TRUE(IsFail(CallPtr(ffgl::kResize, &viewport, handle)));
+    }
+    // A handle this library did not give out is refused also for queries that take one.
+    EXPECT_TRUE(IsFail(Call(ffgl::kGetNumElements, ffgl::MixedFromU32(0), &notGivenToTheHost)));
+}
+
+TEST(PluginProtocolTest, DeinitialiseDropsThePrototypeAndTheNextQueryRebuildsIt) {
+    EXPECT_EQ(Bits(Call(ffgl::kGetNumParameters)), 36u);
+    EXPECT_EQ(Bits(Call(ffgl::kDeinitialise)), ffgl::kSuccess);
+    EXPECT_EQ(Bits(Call(ffgl::kGetNumParameters)), 36u);
+}
+
+TEST(PluginProtocolTest, LogCallbackIsStored) {
+    const ffgl::LogFunc logger = [](const char*) {};
+    ffgl::SetHostLogCallback(logger);
+    EXPECT_EQ(ffgl::HostLogCallback(), logger);
+    ffgl::SetHostLogCallback(nullptr);
+}
+
+// Instance behaviour that needs no GL, reached on the class directly.
+class InstanceTest : public testing::Test {
+protected:
+    uint32_t Index(const std::string& name) const {
+        for (uint32_t i = 0; i < effect.GetNumParams(); ++i) {
+            if (effect.GetParam(i)->GetName() == name) return i;
+        }
+        ADD_FAILURE() << name;
+        return 0;
+    }
+    IMAG_FLIR effect;
+};
+
+TEST_F(InstanceTest, OptionValuesFollowTheElementRule) {
+    const uint32_t renderScale = Index("Render_Scale");
+    EXPECT_EQ(effect.SetFloatParameter(renderScale, 7.0f), ffgl::kSuccess);
+    EXPECT_EQ(effect.GetFloatParameter(renderScale), 0.0f);
+    effect.SetFloatParameter(renderScale, 2.0f);
+    EXPECT_EQ(effect.GetFloatParameter(renderScale), 2.0f);
+    const auto* option = dynamic_cast<const ffglqs::ParamOption*>(effect.GetParam(renderScale));
+    EXPECT_EQ(option->GetCurrentIndex(), 2u);
+    const uint32_t source = Index("Blob_Source");
+    effect.SetFloatParameter(source, 0.0f);
+    EXPECT_EQ(effect.GetFloatParameter(source), 0.0f);
+}
+
+TEST_F(InstanceTest, RangesKeepValuesOutsideTheirRange) {
+    effect.SetFloatParameter(Index("Mix"), 3.5f);
+    EXPECT_EQ(effect.GetFloatParameter(Index("Mix")), 3.5f);
+    effect.SetFloatParameter(Index("Logo_X"), -2.0f);
+    EXPECT_EQ(effect.GetFloatParameter(Index("Logo_X")), -2.0f);
+}
+
+TEST_F(InstanceTest, TextParametersTakeTextAndHaveNoDisplayString) {
+    const uint32_t title = Index("Title");
+    EXPECT_STREQ(effect.GetTextParameter(title), "ACTIVE|TRACK");
+    EXPECT_EQ(effect.SetTextParameter(title, "HOT|SPOT"), ffgl::kSuccess);
+    EXPECT_STREQ(effect.GetTextParameter(title), "HOT|SPOT");
+    EXPECT_EQ(effect.SetTextParameter(title, nullptr), ffgl::kSuccess);
+    EXPECT_STREQ(effect.GetTextParameter(title), "");
+    EXPECT_EQ(effect.GetParameterDisplay(title), nullptr);
+    EXPECT_EQ(effect.GetParameterDisplay(Index("Logo")), nullptr);
+    EXPECT_EQ(effect.SetFloatParameter(title, 1.0f), ffgl::kFail);
+    EXPECT_EQ(effect.SetTextParameter(Index("Mix"), "x"), ffgl::kFail);
+    EXPECT_EQ(effect.GetTextParameter(Index("Mix")), nullptr);
+}
+
+TEST_F(InstanceTest, DisplayStringIsThePrintedValueCutTo16Characters) {
+    EXPECT_STREQ(effect.GetParameterDisplay(Index("Contrast")), "0.500000");
+    effect.SetFloatParameter(Index("Mix"), 123456789012.0f);
+    EXPECT_STREQ(effect.GetParameterDisplay(Index("Mix")), "123456790528.000");
+    EXPECT_EQ(effect.GetParameterDisplay(effect.GetNumParams()), nullptr);
+}
+
+TEST_F(InstanceTest, HostStateStartsAtTheProtocolDefaults) {
+    EXPECT_EQ(effect.GetBpm(), 120.0f);
+    EXPECT_EQ(effect.GetBarPhase(), 0.0f);
+    EXPECT_EQ(effect.GetHostTime(), 0.0);
+    EXPECT_EQ(effect.GetInputStatus(0), ffgl::kTrue);
+    EXPECT_EQ(effect.GetInputStatus(1), ffgl::kFail);
+    std::string name = "Host";
+    effect.SetHostInfo(name.c_str(), nullptr);
+    name = "Changed";  // the instance keeps its own copy
+    EXPECT_EQ(effect.GetHostName(), "Host");
+    EXPECT_EQ(effect.GetHostVersion(), "");
+}
+
+TEST_F(InstanceTest, MainTextCarriesTheEffectSwitches) {
+    const std::string& text = effect.GetFragmentShader();
+    EXPECT_EQ(text.rfind("#define FX_GENERIC_INERTIA 1\n#define FX_MAKE_3D 1\n#define FX_MOTION_REVEAL 0\n"
+                         "#define FX_BRAND 1\n",
+                         0),
+              0u);
+    EXPECT_NE(text.find("void fxMainNX7()"), std::string::npos);
+    EXPECT_TRUE(effect.PreText().empty());
+    EXPECT_TRUE(effect.StateText().empty());
+    EXPECT_TRUE(effect.Options().motionField);
+    EXPECT_EQ(effect.Options().autoDebrisMaterial, 5);
+    ASSERT_EQ(effect.TextBlocks().size(), 5u);
+    EXPECT_EQ(effect.TextBlocks()[1].paramName, "Left_Info");
+    EXPECT_EQ(effect.TextBlocks()[1].rows, 5);
+}
+
+TEST_F(InstanceTest, EveryParameterIsAFloatUniformInHostOrder) {
+    std::string expected;
+    for (const HostRow& row : HostTable()) expected += std::string("uniform float ") + row.name + ";\n";
+    const std::string source = effect.ComposeFragmentSource("BODY");
+    const std::string& header = effect.GetFragmentHeader();
+    EXPECT_EQ(source, header + expected + "BODY");
+    EXPECT_EQ(header,
+              "#version 410 core\nout vec4 fragColor;\nuniform vec2 resolution;\nuniform float time;\n"
+              "uniform float deltaTime;\nuniform int frame;\nuniform float bpm;\nuniform float phase;\n"
+              "in vec2 i_uv;\nuniform sampler2D inputTexture;\n");
+}
+
+}  // namespace
