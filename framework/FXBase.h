@@ -7,6 +7,7 @@
 
 #include "ffgl/Effect.h"
 #include "ffgl/Gl.h"
+#include "framework/FXGpuState.h"
 
 #include <memory>
 #include <string>
@@ -59,6 +60,14 @@ public:
     static constexpr int kScopePersonLumaKey = 1;
     static constexpr int kScopeFullFrame = 2;
 
+    // The analysis fields, for layers that read them (body tracking) and for tests: the
+    // newest smoothed mask field, the newest motion field (0 without the motion field or
+    // before the first frame) and the field grid they share (0 x 0 before the first frame).
+    GLuint MaskFieldTexture() const { return gpu_.fields.history.Newest().Texture(); }
+    GLuint MotionFieldTexture() const { return gpu_.fields.motion.Newest().Texture(); }
+    fx::GridSize FieldGridSize() const { return gpu_.fields.Grid(); }
+    const fx::FXGpuState& Gpu() const { return gpu_; }
+
 protected:
     // The last call of every effect constructor, after the effect and its layers declared
     // their parameters: adds the common parameters, sets every display name and assembles
@@ -76,6 +85,14 @@ protected:
     uint32_t InitGpuPasses() override;
     uint32_t RenderFrame(const ffgl::ProcessOpenGLStruct& gl) override;
     void ReleaseGpuPasses() override;
+
+    // Field-grid targets for this frame (FieldTargets::Ensure); false fails the frame.
+    bool EnsureFieldTargets(int width, int height);
+    // Main pass scale for a w x h viewport from Render_Scale.
+    float RenderScale(int w, int h) const;
+    // A target from the process-wide pool for one of the instance's purposes.
+    bool AcquireSharedTarget(fx::SharedSlot slot, int w, int h);
+    void ReleaseSharedTarget(fx::SharedSlot slot);
 
     // Hooks for the layers above, all empty here.
     // In the main pass, after the framework's uniforms are set, before the draw.
@@ -97,6 +114,27 @@ private:
     void AddCommonParams(int scopePreset);
     void SetDisplayNames();
     void AssembleTexts(const std::string& fragmentSource);
+
+    // Values derived once at the start of a frame (FXBaseGpu.cpp).
+    struct FrameValues {
+        ffgl::TextureRecord input{};
+        float maxU = 1.0f, maxV = 1.0f;
+        GLint viewport[4] = {0, 0, 0, 0};
+        fx::TexelSize fieldTexel;
+        float scale = 1.0f;
+        fx::GridSize scaled;
+        bool inertiaPre = false;
+        float edgeSmooth = 0.0f;
+        float amin = 1.0f;
+        GLuint workingInput = 0;
+    };
+    GLuint RunInputStage(const FrameValues& frame);
+    void RunFieldPasses(const FrameValues& frame);
+    void RunMainPass(const FrameValues& frame);
+    bool BindScaledOutput(const FrameValues& frame);
+    void SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units);
+
+    fx::FXGpuState gpu_;
 
     FXOptions options_;
     FXOptionalPasses optionalPasses_;

@@ -1,34 +1,238 @@
 // The GPU operations of the framework: GL set-up of its passes, one frame, GL release.
+//
+// A frame runs, in this order: field-grid targets; edge stabilisation of the input (and the
+// motion reveal); mask, blurs and field smoothing; motion; physics and inertia; FieldsReady;
+// the main pass into the host framebuffer or a scaled target; the upscale blit.
 #include "framework/FXBase.h"
 
 #include "ffgl/ScopedBindings.h"
+#include "framework/PassDraw.h"
+#include "framework/RenderScale.h"
+#include "framework/TemporalRates.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace {
+
+// Above this many scaled output pixels the inertia low-pass runs once per frame at the
+// field grid instead of nine taps per output pixel.
+constexpr double kInertiaPrefilterPixels = 4000000.0;
+
+// Texture units of the main pass.
+constexpr GLuint kUnitInput = 0;
+constexpr GLuint kUnitMaskField = 1;
+constexpr GLuint kUnitMotionField = 3;
+constexpr GLuint kUnitPhysField = 5;
+constexpr GLuint kUnitRevealField = 6;
+constexpr GLuint kUnitInertiaField = 15;
 
 // The part of an input texture that holds the picture (content size over allocated size).
 float ContentFraction(uint32_t content, uint32_t allocated) {
     return allocated > 0 ? static_cast<float>(content) / static_cast<float>(allocated) : 1.0f;
 }
 
+bool IsFullScale(float scale) { return scale >= fx::kFullScaleThreshold; }
+
 }  // namespace
 
-uint32_t FXBase::InitGpuPasses() { return ffgl::kSuccess; }
+uint32_t FXBase::InitGpuPasses() {
+    fx::FXGpuState& g = gpu_;
+    const bool compiled = g.maskPass.Compile() && g.blurPass.Compile() &&
+                          (!Options().motionField || g.motionPass.Compile()) && g.physicsPass.Compile() &&
+                          g.input.Compile() && g.smoothingPass.Compile() &&
+                          (!Options().genericInertia || g.inertiaPass.Compile());
+    return compiled ? ffgl::kSuccess : ffgl::kFail;
+}
 
-// The main pass straight into the host framebuffer, with the input texture on unit 0.
+void FXBase::ReleaseGpuPasses() {
+    fx::FXGpuState& g = gpu_;
+    g.maskPass.Release();
+    g.blurPass.Release();
+    g.smoothingPass.Release();
+    g.motionPass.Release();
+    g.physicsPass.Release();
+    g.inertiaPass.Release();
+    g.input.Release();
+    g.copyPass.Release();
+    g.fields.Release();
+    ReleaseSharedTarget(fx::SharedSlot::ScaledOutput);
+    ReleaseSharedTarget(fx::SharedSlot::DebrisOutput);
+    g.scaledSize = fx::GridSize{};
+}
+
+bool FXBase::EnsureFieldTargets(int width, int height) {
+    return gpu_.fields.Ensure({width, height}, Options().motionField, Options().genericInertia, gpu_.frameStep);
+}
+
+float FXBase::RenderScale(int w, int h) const { return fx::RenderScaleFor(ParamValueOr("Render_Scale", 0.0f), w, h); }
+
+bool FXBase::AcquireSharedTarget(fx::SharedSlot slot, int w, int h) {
+    return fx::SharedTargetPool::Instance().Acquire(gpu_.sharedSlots[static_cast<int>(slot)], w, h);
+}
+
+void FXBase::ReleaseSharedTarget(fx::SharedSlot slot) {
+    fx::SharedTargetPool::Instance().Release(gpu_.sharedSlots[static_cast<int>(slot)]);
+}
+
 uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     if (gl.numInputTextures < 1 || !gl.inputTextures || !gl.inputTextures[0]) return ffgl::kFail;
-    const ffgl::TextureRecord& input = *gl.inputTextures[0];
-    ffgl::ShaderProgram& program = MainProgram();
-    program.SetVec2("maxUV", ContentFraction(input.width, input.hardwareWidth),
-                    ContentFraction(input.height, input.hardwareHeight));
-    program.SetInt("inputTexture", 0);
-    ffgl::ScopedTextureBinding inputBinding(0, input.handle);
-    if (Options().brand) SetBrandUniforms(program.Handle());
-    SetDrawUniforms();
-    Quad().Draw();
-    AfterDraw();
-    if (Options().brand) AfterBrandDraw();
+    const fx::GridSize grid = fx::FieldGridFor(GetViewport().width, GetViewport().height);
+    if (!EnsureFieldTargets(grid.width, grid.height)) return ffgl::kFail;
+
+    FrameValues frame;
+    frame.input = *gl.inputTextures[0];
+    frame.maxU = ContentFraction(frame.input.width, frame.input.hardwareWidth);
+    frame.maxV = ContentFraction(frame.input.height, frame.input.hardwareHeight);
+    frame.fieldTexel = fx::FieldTexelOf(grid);
+    glGetIntegerv(GL_VIEWPORT, frame.viewport);
+    const int w = frame.viewport[2];
+    const int h = frame.viewport[3];
+    frame.scale = RenderScale(w, h);
+    frame.scaled = fx::ScaledRenderSize(w, h, frame.scale);
+    frame.inertiaPre = Options().genericInertia &&
+                       static_cast<double>(frame.scaled.width) * frame.scaled.height > kInertiaPrefilterPixels;
+    frame.edgeSmooth = ParamValueOr("Edge_Smooth", 0.8f);
+    frame.amin = fx::EdgeSmoothRate(frame.edgeSmooth, gpu_.frameStep.Seconds());
+
+    frame.workingInput = RunInputStage(frame);
+    RunFieldPasses(frame);
+    glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
+    FieldsReady();
+    RunMainPass(frame);
     return ffgl::kSuccess;
 }
 
-void FXBase::ReleaseGpuPasses() {}
+// Edge stabilisation and motion reveal; returns the frame's working input.
+GLuint FXBase::RunInputStage(const FrameValues& frame) {
+    const float dt = gpu_.frameStep.Seconds();
+    fx::InputStabilisation::Request request{};
+    request.personScope = ParamValueOr("Scope", 1.0f) >= 0.5f;
+    request.edgeSmooth = frame.edgeSmooth;
+    request.amin = frame.amin;
+    request.reveal = Options().motionReveal && ParamValueOr("Motion_Mode", 0.0f) > 0.5f &&
+                     ParamValueOr("Motion", 1.0f) > 0.001f;
+    request.revealThr = 0.14f - 0.11f * ParamValueOr("Motion_Sens", 0.6f);
+    request.revealDecay = fx::DecayPerFrame(ParamValueOr("Motion_Decay", 0.92f), dt);
+    request.size = {std::max<int>(1, static_cast<int>(frame.input.hardwareWidth)),
+                    std::max<int>(1, static_cast<int>(frame.input.hardwareHeight))};
+    if (!IsFullScale(frame.scale)) {
+        request.size.width = std::min(request.size.width, frame.scaled.width);
+        request.size.height = std::min(request.size.height, frame.scaled.height);
+    }
+    return gpu_.input.Run(Quad(), frame.input.handle, request);
+}
+
+// Mask field, motion field, physics and inertia, all at the field grid.
+void FXBase::RunFieldPasses(const FrameValues& frame) {
+    fx::FXGpuState& g = gpu_;
+    fx::FieldTargets& fields = g.fields;
+    const float previousDt = g.frameStep.Seconds();
+
+    const bool fullFrame = ParamValueOr("Scope", 1.0f) < 0.5f;
+    fx::MaskPass::Inputs mask{};
+    mask.inputTexture = frame.workingInput;
+    mask.maxU = frame.maxU;
+    mask.maxV = frame.maxV;
+    mask.fieldTexel = frame.fieldTexel;
+    mask.maskMode = fullFrame ? fx::MaskPass::kFullFrame : ParamValueOr("Mask_Source", 0.0f);
+    mask.lumaKey = ParamValueOr("Luma_Key", 0.12f);
+    g.maskPass.Draw(Quad(), fields.mask, mask);
+    g.blurPass.Draw(Quad(), fields.mask, fields.blurScratch, frame.fieldTexel);
+    g.smoothingPass.Draw(Quad(), fields.mask, fields.history,
+                         frame.edgeSmooth > fx::kEdgeSmoothOff ? frame.amin : 1.0f);
+
+    if (Options().motionField) {
+        fx::MotionPass::Inputs motion{};
+        motion.inputTexture = frame.workingInput;
+        motion.maxU = frame.maxU;
+        motion.maxV = frame.maxV;
+        motion.fieldTexel = frame.fieldTexel;
+        motion.sens = ParamValueOr("Motion_Sens", 0.5f);
+        motion.decay = fx::DecayPerFrame(ParamValueOr("Motion_Decay", 0.9f), previousDt);
+        g.motionPass.Draw(Quad(), fields.motion, motion);
+    }
+
+    g.frameStep.Advance(GetHostTime());
+    const float inertia = ParamValueOr("Inertia", 1.0f);
+    g.physicsPass.Draw(Quad(), fields.history.Newest(), fields.physics, fields.spring, frame.fieldTexel,
+                       g.frameStep.Seconds(), inertia);
+    if (frame.inertiaPre && inertia > 0.0f && fields.inertia.Exists()) {
+        const float aspYX = static_cast<float>(frame.viewport[3]) / static_cast<float>(std::max(1, frame.viewport[2]));
+        g.inertiaPass.Draw(Quad(), fields.physics.Newest(), fields.inertia, aspYX);
+    }
+}
+
+// Makes the scaled output target the draw destination: compiles the blit on first need and
+// takes the target from the shared pool. False leaves the host framebuffer as destination.
+bool FXBase::BindScaledOutput(const FrameValues& frame) {
+    if (!gpu_.copyPass.EnsureCompiled() ||
+        !AcquireSharedTarget(fx::SharedSlot::ScaledOutput, frame.scaled.width, frame.scaled.height)) {
+        gpu_.scaledSize = fx::GridSize{};
+        return false;
+    }
+    gpu_.scaledSize = frame.scaled;
+    return true;
+}
+
+// Binds the analysis fields and sets the framework's per-frame uniforms on the main program.
+void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units) {
+    fx::FXGpuState& g = gpu_;
+    ffgl::ShaderProgram& program = MainProgram();
+    units.Bind(kUnitMaskField, g.fields.history.Newest().Texture());
+    program.SetInt("maskField", kUnitMaskField);
+    program.SetFloat("beatClock", g.beatClock.Advance(GetBarPhase()));
+    if (Options().motionField) {
+        units.Bind(kUnitMotionField, g.fields.motion.Newest().Texture());
+        program.SetInt("motionField", kUnitMotionField);
+    }
+    units.Bind(kUnitPhysField, g.fields.physics.Newest().Texture());
+    program.SetInt("physField", kUnitPhysField);
+    if (Options().genericInertia) {
+        if (frame.inertiaPre) {
+            units.Bind(kUnitInertiaField, g.fields.inertia.Texture());
+            program.SetInt("inertiaField", kUnitInertiaField);
+        }
+        program.SetFloat("fxInertiaPre", frame.inertiaPre ? 1.0f : 0.0f);
+    }
+    const ffgl::OffscreenTarget& reveal = g.input.RevealField();
+    if (Options().motionReveal && reveal.Exists()) {
+        units.Bind(kUnitRevealField, reveal.Texture());
+        program.SetInt("revealField", kUnitRevealField);
+    }
+}
+
+// The effect's own program, into the host framebuffer or into the scaled output target that
+// the blit then enlarges into the host framebuffer.
+void FXBase::RunMainPass(const FrameValues& frame) {
+    ffgl::ShaderProgram& program = MainProgram();
+    const bool scaled = !IsFullScale(frame.scale) && BindScaledOutput(frame);
+    const ffgl::OffscreenTarget* scaledTarget =
+        scaled ? &gpu_.sharedSlots[static_cast<int>(fx::SharedSlot::ScaledOutput)]->target : nullptr;
+    {
+        std::optional<ffgl::ScopedFramebufferBinding> offscreen;
+        if (scaledTarget) {
+            fx::ClearTarget(*scaledTarget);
+            offscreen.emplace(scaledTarget->Fbo());
+            glViewport(0, 0, scaledTarget->Width(), scaledTarget->Height());
+            program.SetVec2("resolution", static_cast<float>(scaledTarget->Width()),
+                            static_cast<float>(scaledTarget->Height()));
+        }
+        ffgl::ScopedProgramBinding programBinding(program.Handle());
+        fx::TextureUnitBindings units;
+        units.Bind(kUnitInput, frame.workingInput);
+        program.SetInt("inputTexture", kUnitInput);
+        program.SetVec2("maxUV", frame.maxU, frame.maxV);
+        program.SetVec2("fieldTexel", frame.fieldTexel.x, frame.fieldTexel.y);
+        SetFieldUniforms(frame, units);
+        if (Options().brand) SetBrandUniforms(program.Handle());
+        SetDrawUniforms();
+        Quad().Draw();
+        AfterDraw();
+        if (Options().brand) AfterBrandDraw();
+    }
+    if (scaledTarget) {
+        glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
+        gpu_.copyPass.Draw(Quad(), scaledTarget->Texture());
+    }
+}

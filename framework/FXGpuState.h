@@ -1,0 +1,43 @@
+// Everything an effect instance keeps on the GPU besides its main program, and the
+// per-frame state carried between frames by the pass pipeline.
+#pragma once
+
+#include "framework/BeatClock.h"
+#include "framework/CopyPass.h"
+#include "framework/FieldGrid.h"
+#include "framework/FieldTargets.h"
+#include "framework/FrameStep.h"
+#include "framework/SharedTargetPool.h"
+#include "framework/TextureUnitBindings.h"
+#include "framework/fields/BlurPass.h"
+#include "framework/fields/FieldSmoothingPass.h"
+#include "framework/fields/InertiaPass.h"
+#include "framework/fields/InputStabilisation.h"
+#include "framework/fields/MaskPass.h"
+#include "framework/fields/MotionPass.h"
+#include "framework/fields/PhysicsPass.h"
+
+namespace fx {
+
+// Purposes of the targets an instance may hold from the shared target pool.
+enum class SharedSlot { ScaledOutput = 0, DebrisOutput = 1 };
+
+struct FXGpuState {
+    MaskPass maskPass;
+    BlurPass blurPass;
+    FieldSmoothingPass smoothingPass;
+    MotionPass motionPass;
+    PhysicsPass physicsPass;
+    InertiaPass inertiaPass;
+    InputStabilisation input;
+    CopyPass copyPass;
+
+    FieldTargets fields;
+    SharedTarget* sharedSlots[2] = {nullptr, nullptr};
+    GridSize scaledSize;  // size of the scaled output last drawn, 0 x 0 when none
+
+    FrameStep frameStep;
+    BeatClock beatClock;
+};
+
+}  // namespace fx

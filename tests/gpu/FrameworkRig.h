@@ -1,0 +1,89 @@
+// Drives a small effect built on FXBase in-process on an EGL context, as a host would:
+// GL initialisation, parameters, time and beat, frames from host-style input textures into a
+// host framebuffer, and GL release. Every call is checked to leave the GL state as it was.
+// The analysis fields can be read back as floats.
+#pragma once
+
+#include "framework/FXBase.h"
+#include "host/HostTexture.h"
+#include "host/OutputFramebuffer.h"
+#include "host/Picture.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rig {
+
+using Rgba = std::array<float, 4>;
+
+// An effect that passes its working input through and records what its hooks saw.
+class ProbeEffect : public FXBase {
+public:
+    explicit ProbeEffect(int scopePreset);
+
+    int fieldsReadyCalls = 0;
+    std::array<GLint, 4> viewportAtFieldsReady{};
+
+protected:
+    void FieldsReady() override;
+};
+
+// Texels of a float RGBA read-back, rows bottom first as GL stores them.
+struct Field {
+    int width = 0;
+    int height = 0;
+    std::vector<float> texels;
+
+    Rgba At(int x, int y) const;
+    // The texel nearest to uv.
+    Rgba AtUV(float u, float v) const;
+};
+
+Field ReadTexture(GLuint texture);
+
+// Opaque (or translucent) uniform grey, premultiplied.
+host::Picture Uniform(uint32_t w, uint32_t h, float grey, float alpha = 1.0f);
+
+class Rig {
+public:
+    // An instance with the given viewport; scopePreset as for SetupEffect.
+    Rig(uint32_t width, uint32_t height, int scopePreset = FXBase::kScopeFullFrame);
+    ~Rig();
+
+    ProbeEffect& Effect() { return *effect_; }
+    void Set(const std::string& name, float value);
+    void SetTime(double seconds);
+    void SetBarPhase(float phase);
+    void Resize(uint32_t width, uint32_t height);
+    // GL release followed by a new GL initialisation.
+    void Reinitialise();
+
+    // One frame of the picture (input texture of the given hardware size, 0 = picture size);
+    // returns the host framebuffer, rows top first.
+    host::Picture Frame(const host::Picture& input, uint32_t hardwareWidth = 0, uint32_t hardwareHeight = 0);
+    uint32_t LastFrameResult() const { return lastResult_; }
+
+    Field MaskField() const { return ReadTexture(effect_->MaskFieldTexture()); }
+    Field MotionField() const { return ReadTexture(effect_->MotionFieldTexture()); }
+    Field PhysicsField() const { return ReadTexture(effect_->Gpu().fields.physics.Newest().Texture()); }
+
+    // Applies a host-side sampling filter to the input texture the next frame uses.
+    void UseNearestInputFiltering() { nearestInput_ = true; }
+
+private:
+    void InitGL();
+    void CheckedGlCall(const char* what, const std::function<void()>& call);
+
+    uint32_t width_;
+    uint32_t height_;
+    std::unique_ptr<ProbeEffect> effect_;
+    std::unique_ptr<host::HostTexture> input_;
+    std::unique_ptr<host::OutputFramebuffer> output_;
+    uint32_t lastResult_ = ffgl::kSuccess;
+    bool nearestInput_ = false;
+};
+
+}  // namespace rig
