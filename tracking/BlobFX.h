@@ -1,15 +1,46 @@
 // The body-tracking layer between the framework and an effect: it declares the tracking
 // parameters an effect offers the user (which field is searched, the detection threshold,
-// how many bodies are followed and how smoothly).
+// how many bodies are followed and how smoothly), finds bodies in a field read back from the
+// GPU after the analysis passes, follows them from frame to frame and hands them to the
+// effect program as `blobBox`, `blobInfo` and `blobCount`.
 #pragma once
 
+#include <vector>
+
 #include "framework/FXBase.h"
+#include "tracking/BlobDetection.h"
+#include "tracking/BlobDetector.h"
+#include "tracking/BlobTracker.h"
+#include "tracking/FieldReadback.h"
 
 class BlobFX : public FXBase {
+public:
+    // The bodies followed now, in order of creation.
+    const std::vector<BlobTrack>& Tracks() const { return tracker_.Tracks(); }
+
 protected:
     BlobFX() = default;
 
     // Blob_Source, Threshold, Max_Blobs, Blob_Smooth, in this order; called by the effect's
     // constructor so it decides where they sit among its own parameters.
     void DeclareTrackingParams();
+
+    // Collects the read-back that has arrived, detects and tracks, and asks for the next one.
+    // The render thread never waits: without a new read-back the bodies are tracked on the
+    // last detection list, so they keep smoothing and fading at frame rate.
+    void FieldsReady() override;
+    void SetDrawUniforms() override;
+    // Frees the read-back buffer and fence; the bodies and the last detections survive a
+    // change of GL context.
+    void ReleaseGpuPasses() override;
+
+private:
+    void DetectOnCollected();
+    void Track();
+    void RequestReadback(fx::GridSize grid);
+
+    FieldReadback readback_;
+    BlobDetector detector_;
+    BlobTracker tracker_;
+    std::vector<BlobDetection> lastDetections_;
 };

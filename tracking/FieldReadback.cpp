@@ -1,0 +1,104 @@
+#include "tracking/FieldReadback.h"
+
+#include <cstring>
+
+#include "ffgl/ScopedBindings.h"
+
+namespace {
+
+constexpr GLsizeiptr kBytesPerTexel = 4 * sizeof(float);
+constexpr GLint kPackAlignment = 4;
+
+GLsizeiptr PictureBytes(int width, int height) {
+    return static_cast<GLsizeiptr>(width) * height * kBytesPerTexel;
+}
+
+// Binds a buffer as the pixel-pack buffer and puts the previous one back afterwards.
+class ScopedPixelPackBinding {
+public:
+    explicit ScopedPixelPackBinding(GLuint buffer) {
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previous_);
+        glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    }
+    ~ScopedPixelPackBinding() { glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previous_)); }
+    ScopedPixelPackBinding(const ScopedPixelPackBinding&) = delete;
+    ScopedPixelPackBinding& operator=(const ScopedPixelPackBinding&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
+class ScopedPackAlignment {
+public:
+    explicit ScopedPackAlignment(GLint alignment) {
+        glGetIntegerv(GL_PACK_ALIGNMENT, &previous_);
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    }
+    ~ScopedPackAlignment() { glPixelStorei(GL_PACK_ALIGNMENT, previous_); }
+    ScopedPackAlignment(const ScopedPackAlignment&) = delete;
+    ScopedPackAlignment& operator=(const ScopedPackAlignment&) = delete;
+
+private:
+    GLint previous_ = kPackAlignment;
+};
+
+}  // namespace
+
+FieldReadback::Collection FieldReadback::Collect() {
+    if (!fence_) return Collection::NothingPending;
+    const GLenum status = glClientWaitSync(fence_, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+    if (status == GL_TIMEOUT_EXPIRED) return Collection::NotReady;
+    DropFence();
+    if (status == GL_WAIT_FAILED) return Collection::Lost;
+    return CopyOut() ? Collection::Collected : Collection::Lost;
+}
+
+bool FieldReadback::CopyOut() {
+    ScopedPixelPackBinding binding(buffer_);
+    const GLsizeiptr bytes = PictureBytes(width_, height_);
+    const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT);
+    if (!mapped) return false;
+    picture_.resize(static_cast<size_t>(bytes) / sizeof(float));
+    std::memcpy(picture_.data(), mapped, static_cast<size_t>(bytes));
+    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    pictureWidth_ = width_;
+    pictureHeight_ = height_;
+    pictureChannel_ = channel_;
+    return true;
+}
+
+void FieldReadback::Request(GLuint framebuffer, int width, int height, int channel) {
+    if (fence_ || width < 1 || height < 1) return;
+    if (buffer_ == 0) glGenBuffers(1, &buffer_);
+    ScopedPixelPackBinding binding(buffer_);
+    EnsureStorage(PictureBytes(width, height));
+    {
+        ffgl::ScopedFramebufferBinding framebuffers;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        ScopedPackAlignment alignment(kPackAlignment);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    width_ = width;
+    height_ = height;
+    channel_ = channel;
+}
+
+// Storage is re-allocated only when the field size changes.
+void FieldReadback::EnsureStorage(GLsizeiptr bytes) {
+    if (storageBytes_ == bytes) return;
+    glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+    storageBytes_ = bytes;
+}
+
+void FieldReadback::Release() {
+    DropFence();
+    if (buffer_ != 0) glDeleteBuffers(1, &buffer_);
+    buffer_ = 0;
+    storageBytes_ = 0;
+}
+
+void FieldReadback::DropFence() {
+    if (fence_) glDeleteSync(fence_);
+    fence_ = nullptr;
+}
