@@ -1,12 +1,12 @@
 #include "host/EglContext.h"
 
-#include "host/Gl.h"
 #include "host/HostError.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <string>
 
 namespace host {
 
@@ -41,7 +41,11 @@ EglContext::EglContext() {
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) throw HostError(EglFailure("creating a 4.1 core context"));
     context_ = context;
-    MakeCurrent();
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        std::string failure = EglFailure("eglMakeCurrent");
+        eglDestroyContext(display, context);
+        throw HostError(failure);
+    }
 }
 
 // The display is left initialised: EGL keeps one display per platform for the whole process,
@@ -54,14 +58,6 @@ EglContext::~EglContext() {
 void EglContext::MakeCurrent() {
     if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_))
         throw HostError(EglFailure("eglMakeCurrent"));
-}
-
-std::string EglContext::Version() const {
-    return reinterpret_cast<const char*>(glGetString(GL_VERSION));
-}
-
-std::string EglContext::Renderer() const {
-    return reinterpret_cast<const char*>(glGetString(GL_RENDERER));
 }
 
 }  // namespace host

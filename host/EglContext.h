@@ -3,8 +3,6 @@
 // the constructing thread for its whole life.
 #pragma once
 
-#include <string>
-
 namespace host {
 
 class EglContext {
@@ -16,9 +14,6 @@ public:
 
     // Makes this context current on the calling thread again.
     void MakeCurrent();
-    // "4.5 (Core Profile) Mesa ..." and "llvmpipe ..." on a machine without a GPU.
-    std::string Version() const;
-    std::string Renderer() const;
 
 private:
     void* display_ = nullptr;

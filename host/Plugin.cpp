@@ -4,7 +4,7 @@
 #include "host/SharedLibrary.h"
 
 #include <cstring>
-#include <mutex>
+#include <cstdio>
 
 namespace host {
 
@@ -14,20 +14,7 @@ constexpr size_t kMaxInfoText = 4096;
 // A thumbnail larger than this is a garbage answer; hosts show small icons.
 constexpr uint32_t kMaxThumbnailSide = 1024;
 
-std::mutex& LogMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::string>& LogStore() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void StoreLogLine(const char* line) {
-    std::lock_guard<std::mutex> lock(LogMutex());
-    LogStore().emplace_back(line ? line : "");
-}
+void PrintLogLine(const char* line) { std::fprintf(stderr, "[plugin] %s\n", line ? line : ""); }
 
 uint32_t Capability(const PluginEntry& entry, uint32_t code) {
     return entry.CallValue(ffgl::kGetPluginCaps, code).u32;
@@ -38,7 +25,7 @@ uint32_t Capability(const PluginEntry& entry, uint32_t code) {
 Plugin::Plugin(const std::string& path)
     : library_(std::make_unique<SharedLibrary>(path)), entry_(FindPlugMain(*library_)) {
     if (auto setLog = reinterpret_cast<ffgl::SetLogCallbackFunc>(library_->Symbol("SetLogCallback")))
-        setLog(&StoreLogLine);
+        setLog(&PrintLogLine);
     Load();
 }
 
@@ -48,11 +35,6 @@ Plugin::Plugin(ffgl::PlugMainFunc plugMain) : entry_(plugMain) {
 }
 
 Plugin::~Plugin() { entry_.CallValue(ffgl::kDeinitialise, 0); }
-
-std::vector<std::string> Plugin::LogLines() {
-    std::lock_guard<std::mutex> lock(LogMutex());
-    return LogStore();
-}
 
 ffgl::PlugMainFunc Plugin::FindPlugMain(const SharedLibrary& library) {
     auto plugMain = reinterpret_cast<ffgl::PlugMainFunc>(library.Symbol("plugMain"));

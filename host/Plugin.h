@@ -59,8 +59,6 @@ public:
     const PluginCapabilities& Capabilities() const { return capabilities_; }
     const ParameterTable& Parameters() const { return parameters_; }
     const PluginThumbnail& Thumbnail() const { return thumbnail_; }
-    // Log lines the plugin sent through SetLogCallback (empty for an in-process plugMain).
-    static std::vector<std::string> LogLines();
 
 private:
     static ffgl::PlugMainFunc FindPlugMain(const SharedLibrary& library);

@@ -117,7 +117,7 @@ void DemoScene::DrawRoom(host::Picture& picture) const {
             // A dim window on the back wall and a doorway.
             const bool window = sx > aspect * 0.30f && sx < aspect * 0.55f && sy > 0.14f && sy < 0.45f;
             const bool door = sx > aspect * 0.05f && sx < aspect * 0.05f + 0.22f && sy > 0.25f && sy < floorLine;
-            if (window) rgb[0] += 0.06f, rgb[1] += 0.08f, rgb[2] += 0.12f;
+            if (window) rgb[0] += 0.02f, rgb[1] += 0.03f, rgb[2] += 0.06f;
             if (door) rgb[0] *= 0.6f, rgb[1] *= 0.6f, rgb[2] *= 0.6f;
             uint8_t* p = picture.At(x, y);
             p[0] = Byte(rgb[0]), p[1] = Byte(rgb[1]), p[2] = Byte(rgb[2]), p[3] = 255;
