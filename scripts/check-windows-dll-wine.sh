@@ -33,8 +33,10 @@ dll="$build_dir/NX7FLIR.dll"
 [ -f "$dll" ] || { echo "FAIL: $dll not built; run check-windows-dll.sh first" >&2; exit 1; }
 
 probe="$build_dir/dll_probe.exe"
-"$compiler" -std=c++17 -O1 -Wall -Wextra -Wshadow -static -I"$source_dir" \
-    "$source_dir/tests/windows/DllProbe.cpp" -o "$probe"
+probe_source="$source_dir/tests/windows/DllProbe.cpp"
+if [ ! "$probe" -nt "$probe_source" ] || [ ! "$probe" -nt "$source_dir/ffgl/Abi.h" ]; then
+    "$compiler" -std=c++17 -O1 -Wall -Wextra -Wshadow -static -I"$source_dir" "$probe_source" -o "$probe"
+fi
 
 export WINEPREFIX="$build_dir/wineprefix"
 export WINEDEBUG=-all
