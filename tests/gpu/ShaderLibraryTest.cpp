@@ -52,6 +52,9 @@ public:
                 data.insert(data.end(), v.begin(), v.end());
             }
         }
+        // Created on the active unit, whose binding (a texture a test bound) is put back.
+        GLint previous = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glGenTextures(1, &id_);
         glBindTexture(GL_TEXTURE_2D, id_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, data.data());
@@ -59,7 +62,7 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     }
     ~FloatTexture() { glDeleteTextures(1, &id_); }
     FloatTexture(const FloatTexture&) = delete;
@@ -76,7 +79,15 @@ FloatTexture* Constant(Rgba v) {
 }
 
 // Texture units as the frame pipeline assigns them.
-enum Unit : GLuint { kInputUnit = 0, kMaskUnit = 1, kPhysUnit = 5, kBrandTexUnit = 13, kBrandLogoUnit = 14 };
+enum Unit : GLuint {
+    kInputUnit = 0,
+    kMaskUnit = 1,
+    kPhysUnit = 5,
+    kRevealUnit = 6,
+    kBrandTexUnit = 13,
+    kBrandLogoUnit = 14,
+    kInertiaUnit = 15,
+};
 
 struct ProbeCase {
     int id;
@@ -116,6 +127,8 @@ protected:
         Bind(kInputUnit, Constant({0.5f, 0.5f, 0.5f, 1.0f}));
         Bind(kMaskUnit, Constant({0, 0, 0, 0}));
         Bind(kPhysUnit, Constant({0, 0, 0, 0}));
+        Bind(kRevealUnit, Constant({0, 0, 0, 1}));
+        Bind(kInertiaUnit, Constant({0, 0, 0, 0}));
         // Brand textures full of ink, so a brand function that fails to clip shows it.
         Bind(kBrandTexUnit, Constant({1, 1, 1, 1}));
         Bind(kBrandLogoUnit, Constant({1, 1, 1, 1}));
@@ -127,6 +140,10 @@ protected:
         p.SetVec4("brandLogoInfo", 0, 0, 0, 0);
         p.SetVec4("brandLogoPos", 0, 0, 0, 0);
         SetMaskParameters(1.0f, 0.0f, 0.12f);
+        // The entry point's own steps off.
+        for (const char* name : {"Inertia", "fxInertiaPre", "Studio_3D", "Motion_Mode", "Motion"}) {
+            p.SetFloat(name, 0.0f);
+        }
     }
 
     static void SetMaskParameters(float scope, float maskSource, float lumaKey) {
@@ -156,6 +173,8 @@ protected:
         p.SetInt("inputTexture", kInputUnit);
         p.SetInt("maskField", kMaskUnit);
         p.SetInt("physField", kPhysUnit);
+        p.SetInt("revealField", kRevealUnit);
+        p.SetInt("inertiaField", kInertiaUnit);
         p.SetInt("brandTex", kBrandTexUnit);
         p.SetInt("brandLogo", kBrandLogoUnit);
         p.SetVec2("maxUV", 1.0f, 1.0f);
@@ -194,16 +213,17 @@ ffgl::ScreenQuad* ShaderLibraryTest::quad_ = nullptr;
 ffgl::ShaderProgram* ShaderLibraryTest::program_ = nullptr;
 ffgl::OffscreenTarget* ShaderLibraryTest::target_ = nullptr;
 
-// The probe assembled like any effect, all framework switches off, behind the host kit's
-// header and the framework parameters the library reads.
+// The probe assembled like any effect, every framework switch on, behind the host kit's
+// header and the framework parameters the library and the entry point read.
 std::string ShaderLibraryTest::ProbeFragmentSource() {
     std::string source = std::string(embedded::Resource("shaders/ffgl/fragment_header.glsl")) +
                          std::string(embedded::Resource("shaders/ffgl/effect_inputs.glsl"));
-    for (const char* name : {"Scope", "Mask_Source", "Luma_Key", "Inertia"}) {
+    for (const char* name : {"Scope", "Mask_Source", "Luma_Key", "Inertia", "Studio_3D", "Motion_Mode", "Motion"}) {
         source += std::string("uniform float ") + name + ";\n";
     }
-    return source + fx::AssembleMainText(ReadSourceFile("tests/gpu/shaders/library_probe.glsl"),
-                                         fx::AssemblySwitches{});
+    fx::AssemblySwitches everything;
+    everything.genericInertia = everything.make3D = everything.motionReveal = everything.brand = true;
+    return source + fx::AssembleMainText(ReadSourceFile("tests/gpu/shaders/library_probe.glsl"), everything);
 }
 
 
@@ -219,6 +239,8 @@ enum Probe {
     kMask = 7,          // maskAt(uv)
     kHudOver = 8,       // hudOver onto colour a.rgb with coverage a.a, overlay b
     kNoise = 9,         // hash11, hash21, fbm2, fbm3
+    kDisplacement = 10, // how far the entry point moved the picture coordinate
+    kPlain = 11,        // a
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -477,6 +499,68 @@ TEST_F(ShaderLibraryTest, HashesAndNoisesStayInRange) {
     }
     std::sort(hashes.begin(), hashes.end());
     EXPECT_GT(std::unique(hashes.begin(), hashes.end()) - hashes.begin(), kWidth * kHeight / 2);
+}
+
+TEST_F(ShaderLibraryTest, InertiaDisplacementIsCappedAndQuietAtRest) {
+    const struct {
+        float springX;   // spring displacement everywhere, uv
+        float inertia;
+        float expected;  // displacement of the picture coordinate
+    } cases[] = {
+        {0.05f, 1.0f, 0.02f},    // capped at 0.02 uv
+        {0.05f, 2.0f, 0.04f},    // then scaled by Inertia
+        {0.01f, 1.0f, 0.01f},    // passed as it is
+        {0.001f, 1.0f, 0.0f},    // below 0.0015: no micro-jitter at rest
+        {0.05f, 0.0f, 0.0f},     // Inertia 0: the step does not run
+    };
+    for (const auto& c : cases) {
+        Bind(kPhysUnit, Constant({0, 0, c.springX, 0}));
+        Program().SetFloat("Inertia", c.inertia);
+        for (const Rgba& px : Run({kDisplacement, {}, {}})) {
+            EXPECT_NEAR(px[0], c.expected, 1e-6f) << c.springX << " x" << c.inertia;
+            EXPECT_NEAR(px[1], 0.0f, 1e-6f);
+        }
+    }
+    // Large outputs: the displacement low-passed once per frame comes from inertiaField.
+    Bind(kPhysUnit, Constant({0, 0, 0.05f, 0}));
+    Bind(kInertiaUnit, Constant({0, 0.01f, 0, 0}));
+    Program().SetFloat("Inertia", 1.0f);
+    Program().SetFloat("fxInertiaPre", 1.0f);
+    for (const Rgba& px : Run({kDisplacement, {}, {}})) {
+        EXPECT_NEAR(px[0], 0.0f, 1e-6f);
+        EXPECT_NEAR(px[1], 0.01f, 1e-6f);
+    }
+}
+
+TEST_F(ShaderLibraryTest, EntryAppliesStudio3DToTheEffectOutput) {
+    Bind(kMaskUnit, new FloatTexture(kWidth, kHeight, BodyField));
+    const Rgba fx = {0.5f, 0.2f, 0.1f, 0.8f};
+    const std::vector<Rgba> direct = Run({kMake3D, fx, {0.9f, 0.6f, 0.7f, 0}});
+    Program().SetFloat("Studio_3D", 1.0f);
+    const std::vector<Rgba> viaEntry = Run({kPlain, fx, {}});
+    for (size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_RGBA_NEAR(viaEntry[i], direct[i], 1e-6f);
+    }
+}
+
+TEST_F(ShaderLibraryTest, MotionRevealShowsTheEffectWhereThePictureMoves) {
+    const Rgba input = {0.5f, 0.5f, 0.5f, 1.0f};
+    const Rgba fx = {0.1f, 0.2f, 0.3f, 1.0f};
+    const struct {
+        float trail;
+        float motion;
+        Rgba expected;
+    } cases[] = {
+        {0.0f, 1.0f, input},                       // still: the input shows
+        {1.0f, 1.0f, fx},                          // moving: the effect shows
+        {0.0f, 0.5f, {0.3f, 0.35f, 0.4f, 1.0f}},   // half the strength: half way
+    };
+    Program().SetFloat("Motion_Mode", 1.0f);
+    for (const auto& c : cases) {
+        Bind(kRevealUnit, Constant({c.trail, 0, 0, 1}));
+        Program().SetFloat("Motion", c.motion);
+        EXPECT_RGBA_NEAR(Run({kPlain, fx, {}})[0], c.expected, 1e-6f);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Test effect that writes one library function's result per pixel, chosen by probeCase,
 // so the tests can read the library's answers back from a float target. It goes through
-// the same assembly as a real effect (entry renamed, built-ins rewritten).
+// the same assembly as a real effect (entry renamed, built-ins rewritten) with every framework
+// switch on; the entry point's steps stay idle until a test sets their parameters.
 uniform int probeCase;
 uniform vec4 probeA;
 uniform vec4 probeB;
@@ -38,6 +39,12 @@ void main()
         float alpha = probeA.a;
         hudOver(col, alpha, probeB);
         o = vec4(col, alpha);
+    } else if (probeCase == 10) {
+        // Displacement the entry point applied to the picture coordinate ("i_uv" here
+        // reads the displaced coordinate, as in every effect).
+        o = vec4(fxUV0 - i_uv, 0.0, 1.0);
+    } else if (probeCase == 11) {
+        o = probeA;
     } else if (probeCase == 9) {
         vec2 seed = uv * 977.0 + probeA.xy;
         o = vec4(hash11(seed.x), hash21(seed), fbm2(P * 13.0), fbm3(vec3(P * 9.0, probeA.z)));

@@ -1,0 +1,635 @@
+// The thermal-camera look on real frames: the effect's main program, exactly as the plugin
+// assembles it, drawn on an EGL context with inputs, mask field, text rows and tracked bodies
+// fed directly, read back as float pixels.
+#include "ffgl/GlewLoader.h"
+#include "ffgl/OffscreenTarget.h"
+#include "ffgl/ScreenQuad.h"
+#include "ffgl/ShaderProgram.h"
+#include "host/EglContext.h"
+#include "plugin/IMAG_FLIR.h"
+#include "tests/gpu/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rgba = std::array<float, 4>;
+using Rgb = std::array<float, 3>;
+using Texel = std::function<Rgba(float u, float v)>;
+
+// A float RGBA texture filled per texel from uv at the texel centre.
+class FloatTexture {
+public:
+    FloatTexture(int width, int height, const Texel& texel) {
+        std::vector<float> data;
+        data.reserve(size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgba v = texel((x + 0.5f) / width, (y + 0.5f) / height);
+                data.insert(data.end(), v.begin(), v.end());
+            }
+        glGenTextures(1, &id_);
+        glBindTexture(GL_TEXTURE_2D, id_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, data.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ~FloatTexture() { glDeleteTextures(1, &id_); }
+    FloatTexture(const FloatTexture&) = delete;
+    FloatTexture& operator=(const FloatTexture&) = delete;
+    GLuint Id() const { return id_; }
+
+private:
+    GLuint id_ = 0;
+};
+
+// The iron-bow palette the look maps temperatures through.
+constexpr float kIron[16][3] = {
+    {0.009f, 0.029f, 0.201f}, {0.019f, 0.051f, 0.326f}, {0.031f, 0.064f, 0.371f}, {0.046f, 0.077f, 0.407f},
+    {0.068f, 0.089f, 0.434f}, {0.095f, 0.102f, 0.455f}, {0.137f, 0.118f, 0.480f}, {0.215f, 0.143f, 0.483f},
+    {0.395f, 0.207f, 0.409f}, {0.786f, 0.369f, 0.219f}, {0.872f, 0.453f, 0.199f}, {0.898f, 0.529f, 0.212f},
+    {0.915f, 0.606f, 0.233f}, {0.932f, 0.687f, 0.257f}, {0.950f, 0.768f, 0.280f}, {0.973f, 0.869f, 0.323f},
+};
+
+Rgb Ironbow(float x) {
+    const float f = std::clamp(x, 0.0f, 1.0f) * 15.0f;
+    const int i = std::min(int(f), 14);
+    const float t = f - float(i);
+    return {kIron[i][0] + (kIron[i + 1][0] - kIron[i][0]) * t, kIron[i][1] + (kIron[i + 1][1] - kIron[i][1]) * t,
+            kIron[i][2] + (kIron[i + 1][2] - kIron[i][2]) * t};
+}
+
+float ContrastF(float v, float c) { return std::clamp((v - 0.5f) * (1.0f + 2.0f * c) + 0.5f, 0.0f, 1.0f); }
+
+// Sensor noise scales the colour by 0.95..1.02; the scan line adds the same to every channel.
+constexpr float kNoiseLow = 0.95f;
+constexpr float kNoiseHigh = 1.02f;
+
+struct Blob {
+    Rgba box;   // uv x0, y0, x1, y1
+    Rgba info;  // alpha, id, area, age
+};
+
+struct Scene {
+    int width = 160;
+    int height = 90;
+    float time = 1.0f;
+    std::map<std::string, float> params;  // overrides of the defaults below
+    Texel input = [](float, float) { return Rgba{0, 0, 0, 0}; };
+    Texel field = [](float, float) { return Rgba{0, 0, 0, 0}; };
+    int brandLines = 0;  // rows drawn as solid ink, 3 line heights wide
+    std::vector<Blob> blobs;
+    int blobCount = -1;  // -1: blobs.size()
+};
+
+// A frame read back as float pixels, bottom row first, with P-space positions of pixel centres.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+
+    const Rgba& At(int x, int y) const { return pixels[size_t(y) * width + x]; }
+    float Aspect() const { return float(width) / float(height); }
+    float Px(int x) const { return (x + 0.5f) / height; }
+    float Py(int y) const { return (y + 0.5f) / height; }
+    int Column(float p) const { return int(std::floor(p * height)); }
+    int Row(float p) const { return int(std::floor(p * height)); }
+    float OnePixel() const { return 1.0f / height; }
+
+    // Largest alpha over the pixels whose centre lies in the P-space rectangle.
+    float MaxAlphaIn(float x0, float y0, float x1, float y1) const {
+        float best = 0.0f;
+        ForEachIn(x0, y0, x1, y1, [&](int x, int y) { best = std::max(best, At(x, y)[3]); });
+        return best;
+    }
+    void ForEachIn(float x0, float y0, float x1, float y1, const std::function<void(int, int)>& f) const {
+        for (int y = std::max(0, Row(y0)); y <= std::min(height - 1, Row(y1)); ++y)
+            for (int x = std::max(0, Column(x0)); x <= std::min(width - 1, Column(x1)); ++x)
+                if (Px(x) >= x0 && Px(x) <= x1 && Py(y) >= y0 && Py(y) <= y1) f(x, y);
+    }
+};
+
+// Texture units of the draw; every sampler of the program has its own.
+enum Unit : GLuint {
+    kInputUnit = 0, kMaskUnit, kPhysUnit, kInertiaUnit, kRevealUnit, kMotionUnit, kBrandTexUnit, kBrandLogoUnit,
+    kUnitCount
+};
+
+class ThermalLookTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        context_ = new host::EglContext();
+        ASSERT_TRUE(ffgl::InitGlewOnce());
+        quad_ = new ffgl::ScreenQuad();
+        ASSERT_TRUE(quad_->Initialise());
+        // The program text the plugin compiles: header, one uniform per parameter, assembled text.
+        IMAG_FLIR effect;
+        program_ = new ffgl::ShaderProgram();
+        ASSERT_TRUE(program_->Compile(effect.GetVertexShader(),
+                                      effect.ComposeFragmentSource(effect.GetFragmentShader())));
+    }
+    static void TearDownTestSuite() {
+        if (program_) program_->Release();
+        if (quad_) quad_->Release();
+        delete program_;
+        delete quad_;
+        delete context_;
+        program_ = nullptr;
+        quad_ = nullptr;
+        context_ = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(program_, nullptr); }
+
+    static Frame Render(const Scene& scene) {
+        std::map<std::string, float> params = {
+            {"Contrast", 0.5f}, {"HUD", 1.0f},      {"Edge", 0.5f},        {"Background", 0.0f},
+            {"Text_Size", 1.0f}, {"Volume_3D", 0.0f}, {"Mix", 1.0f},        {"Studio_3D", 0.0f},
+            {"Inertia", 0.0f},  {"Scope", 1.0f},    {"Mask_Source", 0.0f}, {"Luma_Key", 0.12f},
+        };
+        for (const auto& [name, value] : scene.params) params[name] = value;
+
+        ffgl::ShaderProgram& p = *program_;
+        for (const auto& [name, value] : params) p.SetFloat(name, value);
+        p.SetFloat("time", scene.time);
+        p.SetVec2("resolution", float(scene.width), float(scene.height));
+        p.SetVec2("maxUV", 1.0f, 1.0f);
+        p.SetVec2("fieldTexel", 1.0f / 480.0f, 1.0f / 270.0f);
+        p.SetFloat("fxInertiaPre", 0.0f);
+        const char* samplers[kUnitCount] = {"inputTexture", "maskField", "physField", "inertiaField",
+                                            "revealField", "motionField", "brandTex", "brandLogo"};
+        for (GLuint unit = 0; unit < kUnitCount; ++unit) p.SetInt(samplers[unit], int(unit));
+        SetBrandRows(p, scene.brandLines);
+        SetBlobs(p, scene);
+
+        const auto zero = [](float, float) { return Rgba{0, 0, 0, 0}; };
+        std::unique_ptr<FloatTexture> textures[kUnitCount];
+        textures[kInputUnit] = std::make_unique<FloatTexture>(scene.width, scene.height, scene.input);
+        textures[kMaskUnit] = std::make_unique<FloatTexture>(scene.width, scene.height, scene.field);
+        textures[kBrandTexUnit] = std::make_unique<FloatTexture>(4, 4, [](float, float) { return Rgba{1, 1, 1, 1}; });
+        for (auto& t : textures)
+            if (!t) t = std::make_unique<FloatTexture>(4, 4, zero);
+        for (GLuint unit = 0; unit < kUnitCount; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, textures[unit]->Id());
+        }
+
+        ffgl::OffscreenTarget target;
+        EXPECT_TRUE(target.Create(scene.width, scene.height, GL_RGBA32F));
+        glBindFramebuffer(GL_FRAMEBUFFER, target.Fbo());
+        glViewport(0, 0, scene.width, scene.height);
+        glUseProgram(p.Handle());
+        quad_->Draw();
+        glUseProgram(0);
+        Frame frame{scene.width, scene.height, std::vector<Rgba>(size_t(scene.width) * scene.height)};
+        glReadPixels(0, 0, scene.width, scene.height, GL_RGBA, GL_FLOAT, frame.pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        target.Release();
+        for (GLuint unit = 0; unit < kUnitCount; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return frame;
+    }
+
+private:
+    // Rows of solid ink over the whole texture, each 3 line heights wide.
+    static void SetBrandRows(ffgl::ShaderProgram& p, int lines) {
+        std::vector<float> rows(16 * 4, 0.0f);
+        for (int k = 0; k < lines; ++k) {
+            rows[k * 4 + 0] = 1.0f;
+            rows[k * 4 + 1] = 1.0f;
+            rows[k * 4 + 2] = 0.0f;
+            rows[k * 4 + 3] = 3.0f;
+        }
+        p.SetInt("brandLines", lines);
+        p.SetVec4Array("brandRow", rows.data(), 16);
+        p.SetVec4("brandLogoInfo", 0, 0, 0, 0);
+        p.SetVec4("brandLogoPos", 0, 0, 0, 0);
+    }
+    static void SetBlobs(ffgl::ShaderProgram& p, const Scene& scene) {
+        std::vector<float> box(16 * 4, 0.0f), info(16 * 4, 0.0f);
+        for (size_t i = 0; i < scene.blobs.size() && i < 16; ++i)
+            for (int c = 0; c < 4; ++c) {
+                box[i * 4 + c] = scene.blobs[i].box[c];
+                info[i * 4 + c] = scene.blobs[i].info[c];
+            }
+        p.SetVec4Array("blobBox", box.data(), 16);
+        p.SetVec4Array("blobInfo", info.data(), 16);
+        p.SetInt("blobCount", scene.blobCount >= 0 ? scene.blobCount : int(scene.blobs.size()));
+    }
+
+    static host::EglContext* context_;
+    static ffgl::ScreenQuad* quad_;
+    static ffgl::ShaderProgram* program_;
+};
+
+host::EglContext* ThermalLookTest::context_ = nullptr;
+ffgl::ScreenQuad* ThermalLookTest::quad_ = nullptr;
+ffgl::ShaderProgram* ThermalLookTest::program_ = nullptr;
+
+// Times at which the scan line (fract(t / 4) up the frame) stands at a known height.
+float TimeWithScanLineAt(float y) { return 4.0f * y + 8.0f; }
+bool FarFromScanLine(float v, float scanY) { return std::fabs(v - scanY) > 0.15f; }
+
+// The scalar the colour was scaled by if it is `expected` times one factor; NaN otherwise.
+float CommonFactor(const Rgba& px, const Rgb& expected, float alpha) {
+    float lo = 1e9f, hi = -1e9f;
+    for (int c = 0; c < 3; ++c) {
+        const float f = px[c] / (expected[c] * alpha);
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+    }
+    return hi - lo < 2e-3f ? 0.5f * (lo + hi) : std::nanf("");
+}
+
+#define EXPECT_NOISE_FACTOR(px, expected, alpha, where)                   \
+    do {                                                                  \
+        const float factor_ = CommonFactor(px, expected, alpha);          \
+        EXPECT_GE(factor_, kNoiseLow - 1e-4f) << where;                   \
+        EXPECT_LE(factor_, kNoiseHigh + 1e-4f) << where;                  \
+    } while (0)
+
+// A person (opaque ellipse, luma rising upwards) on a transparent background.
+bool InPerson(float u, float v) { return std::pow((u - 0.5f) / 0.18f, 2) + std::pow((v - 0.45f) / 0.35f, 2) < 1.0f; }
+Rgba PersonInput(float u, float v) {
+    if (!InPerson(u, v)) return {0, 0, 0, 0};
+    const float l = 0.25f + 0.5f * v;
+    return {l, l * 0.95f, l * 0.9f, 1.0f};
+}
+Rgba PersonField(float u, float v) {
+    const float m = InPerson(u, v) ? 1.0f : 0.0f;
+    const float d = std::pow((u - 0.5f) / 0.25f, 2) + std::pow((v - 0.45f) / 0.42f, 2);
+    const float blur = std::clamp(1.2f - d, 0.0f, 1.0f);
+    return {m, blur, blur * 0.9f, 0.25f + 0.5f * v};
+}
+
+TEST_F(ThermalLookTest, TransparentBackgroundShowsColdStopWithNoiseAndScanLine) {
+    const float scanY = 0.3f;
+    const Rgb cold = Ironbow(0.0f);
+    for (float contrast : {0.0f, 0.5f, 1.0f}) {
+        Scene scene;
+        scene.time = TimeWithScanLineAt(scanY);
+        scene.input = PersonInput;
+        scene.params = {{"Background", 1.0f}, {"HUD", 0.0f}, {"Contrast", contrast}};
+        const Frame f = Render(scene);
+        int checked = 0;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const float u = (x + 0.5f) / f.width, v = f.Py(y);
+                if (std::fabs(u - 0.5f) < 0.25f) continue;  // the person and its haze-shifted edge
+                const Rgba& px = f.At(x, y);
+                ASSERT_EQ(px[3], 1.0f);
+                if (FarFromScanLine(v, scanY)) {
+                    EXPECT_NOISE_FACTOR(px, cold, 1.0f, "contrast " << contrast << " at " << x << "," << y);
+                    ++checked;
+                }
+            }
+        EXPECT_GT(checked, f.width * f.height / 4);
+        // On the scan line every channel gains 0.07 over the noisy cold colour.
+        const Rgba& line = f.At(2, f.Row(scanY));
+        const float lineY = f.Py(f.Row(scanY));
+        const float gain = 0.07f * std::exp(-std::pow((lineY - scanY) * 40.0f, 2.0f));
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GE(line[c], cold[c] * kNoiseLow + gain - 1e-4f);
+            EXPECT_LE(line[c], cold[c] * kNoiseHigh + gain + 1e-4f);
+        }
+    }
+}
+
+TEST_F(ThermalLookTest, TemperatureFollowsBrightnessMaskAndContrast) {
+    // Uniform opaque grey; the mask comes from scope and mask source.
+    const struct {
+        const char* what;
+        float scope, maskSource, lumaKey, contrast, luma, mask;
+    } cases[] = {
+        {"full frame: the whole picture is the person", 0, 0, 0.12f, 0.5f, 0.3f, 1},
+        {"luma key below the key: not the person", 1, 1, 0.9f, 0.5f, 0.3f, 0},
+        {"luma key above the key: the person", 1, 1, 0.1f, 0.5f, 0.3f, 1},
+        {"no contrast flattens the slope", 1, 1, 0.9f, 0.0f, 0.6f, 0},
+        {"full contrast steepens it", 1, 1, 0.9f, 1.0f, 0.6f, 0},
+        {"full contrast on the person", 0, 0, 0.12f, 1.0f, 0.2f, 1},
+    };
+    const float scanY = 0.9f;
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.time = TimeWithScanLineAt(scanY);
+        scene.input = [l = c.luma](float, float) { return Rgba{l, l, l, 1}; };
+        scene.params = {{"Scope", c.scope}, {"Mask_Source", c.maskSource}, {"Luma_Key", c.lumaKey},
+                        {"Contrast", c.contrast}, {"HUD", 0.0f}, {"Edge", 0.0f}};
+        const Frame f = Render(scene);
+        const Rgb expected = Ironbow(ContrastF(0.6f * c.luma + 0.45f * c.mask, c.contrast));
+        for (int y : {f.height / 4, f.height / 2})
+            for (int x : {f.width / 4, f.width / 2, 3 * f.width / 4})
+                EXPECT_NOISE_FACTOR(f.At(x, y), expected, 1.0f, c.what);
+    }
+}
+
+TEST_F(ThermalLookTest, HudOffDrawsNothingEvenWithTextBodiesAndRecDot) {
+    const float scanY = 0.5f;
+    Scene scene;
+    scene.time = TimeWithScanLineAt(scanY) + 0.7f;  // REC dot in its bright phase
+    scene.params = {{"Background", 1.0f}, {"HUD", 0.0f}, {"Text_Size", 2.0f}};
+    scene.brandLines = 16;
+    scene.blobs = {{{0.3f, 0.2f, 0.6f, 0.9f}, {1, 4, 0.1f, 3}}};
+    const Frame f = Render(scene);
+    const Rgb cold = Ironbow(0.0f);
+    for (int y = 0; y < f.height; ++y)
+        for (int x = 0; x < f.width; ++x)
+            if (FarFromScanLine(f.Py(y), scanY)) EXPECT_NOISE_FACTOR(f.At(x, y), cold, 1.0f, x << "," << y);
+}
+
+struct HudGeometry {
+    float aspect, h, px;
+    float ReadoutHeight() const { return 1.15f * h; }
+    float ReadoutTop() const { return 1.0f - 0.115f - 0.81f * ReadoutHeight(); }
+    float RecDotX() const { return aspect - 0.04f - 2.95f * h; }
+    float RecDotY() const { return ReadoutTop() - 4.9f * ReadoutHeight() + 0.42f * h; }
+};
+
+HudGeometry GeometryOf(const Frame& f, float textSize) { return {f.Aspect(), 0.021f * textSize, f.OnePixel()}; }
+
+TEST_F(ThermalLookTest, HudOpacityScalesWhiteElementsAndColourScaleButNotTheRecDot) {
+    for (float hud : {1.0f, 0.5f}) {
+        Scene scene;
+        scene.width = 320;
+        scene.height = 180;
+        scene.time = 0.7f;  // fract(0.8 t) >= 0.5: the dot at full strength
+        scene.params = {{"HUD", hud}, {"Text_Size", 2.0f}};
+        const Frame f = Render(scene);
+        const HudGeometry g = GeometryOf(f, 2.0f);
+        // Bottom-left corner mark, ink 0.7.
+        EXPECT_NEAR(f.MaxAlphaIn(0, 0, 0.08f, 0.08f), 0.7f * hud, 1e-5f);
+        // Inside the colour bar.
+        EXPECT_NEAR(f.At(f.Column(f.Aspect() - 0.0715f), f.Row(0.2f))[3], hud, 1e-5f);
+        // The REC dot keeps full strength.
+        const float r = 0.22f * g.h;
+        EXPECT_NEAR(f.MaxAlphaIn(g.RecDotX() - r, g.RecDotY() - r, g.RecDotX() + r, g.RecDotY() + r), 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(ThermalLookTest, RecDotBlinksWithPeriodOfOneAndAQuarterSeconds) {
+    const struct {
+        float time, strength;
+    } cases[] = {{0.1f, 0.55f}, {0.7f, 1.0f}, {1.35f, 0.55f}, {1.95f, 1.0f}, {2.6f, 0.55f}, {3.2f, 1.0f}};
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.width = 320;
+        scene.height = 180;
+        scene.time = c.time;
+        scene.params = {{"Text_Size", 2.0f}};
+        const Frame f = Render(scene);
+        const HudGeometry g = GeometryOf(f, 2.0f);
+        const float r = 0.22f * g.h;
+        EXPECT_NEAR(f.MaxAlphaIn(g.RecDotX() - r, g.RecDotY() - r, g.RecDotX() + r, g.RecDotY() + r), c.strength,
+                    1e-5f)
+            << "t = " << c.time;
+    }
+}
+
+TEST_F(ThermalLookTest, MixZeroShowsTheInputAtTheHazeDisplacedCoordinate) {
+    const float scanY = 0.95f;
+    Scene scene;
+    scene.time = TimeWithScanLineAt(scanY);
+    scene.input = [](float u, float v) { return Rgba{u, v, 0.5f, 1}; };
+    scene.params = {{"Mix", 0.0f}};  // the HUD stays on: Mix 0 hides it with the rest of the look
+    const Frame f = Render(scene);
+    const float t = scene.time;
+    float largestShift = 0.0f;
+    for (int y = 4; y < f.height - 4; ++y) {
+        const float v = f.Py(y);
+        if (!FarFromScanLine(v, scanY)) continue;
+        for (int x = 4; x < f.width - 4; ++x) {
+            const float u = (x + 0.5f) / f.width;
+            const float dx = std::sin(55.0f * v - 4.0f * t) * 0.0012f + std::sin(23.0f * v + 2.3f * t) * 0.0008f;
+            const float dy = std::sin(31.0f * u + 3.1f * t) * 0.0006f;
+            const Rgba& px = f.At(x, y);
+            ASSERT_EQ(px[3], 1.0f);
+            // Noise scales all channels alike, so ratios to the constant blue give the coordinate.
+            EXPECT_NEAR(0.5f * px[0] / px[2], u + dx, 5e-5f) << x << "," << y;
+            EXPECT_NEAR(0.5f * px[1] / px[2], v + dy, 5e-5f) << x << "," << y;
+            EXPECT_GE(px[2], 0.5f * kNoiseLow - 1e-4f);
+            EXPECT_LE(px[2], 0.5f * kNoiseHigh + 1e-4f);
+            largestShift = std::max(largestShift, std::fabs(dx));
+        }
+    }
+    EXPECT_GT(largestShift, 0.001f);
+}
+
+TEST_F(ThermalLookTest, EveryPixelIsValidPremultipliedColour) {
+    const std::map<std::string, float> settings[] = {
+        {},
+        {{"Background", 0.3f}, {"Edge", 1.0f}, {"Contrast", 1.0f}},
+        {{"Volume_3D", 1.0f}, {"Mix", 0.5f}, {"Text_Size", 3.0f}},
+        {{"Studio_3D", 1.0f}, {"Scope", 0.0f}, {"HUD", 0.5f}},
+        {{"Mask_Source", 1.0f}, {"Luma_Key", 0.5f}, {"Text_Size", 0.3f}, {"Mix", 0.0f}},
+    };
+    for (const auto& params : settings) {
+        Scene scene;
+        scene.time = TimeWithScanLineAt(0.45f);
+        // Semi-transparent, over-bright colours: the guard must still hold.
+        scene.input = [](float u, float v) {
+            const float a = InPerson(u, v) ? 1.0f : 0.4f * u;
+            return Rgba{a * (0.2f + 0.8f * v), a * u, a, a};
+        };
+        scene.field = PersonField;
+        scene.params = params;
+        scene.brandLines = 16;
+        scene.blobs = {{{0.3f, 0.1f, 0.7f, 0.8f}, {1, 2, 0.2f, 1}}, {{0.0f, 0.5f, 0.2f, 1.0f}, {0.5f, 9, 0.1f, 1}}};
+        const Frame f = Render(scene);
+        for (const Rgba& px : f.pixels) {
+            for (float c : px) ASSERT_TRUE(std::isfinite(c));
+            ASSERT_GE(px[3], 0.0f);
+            ASSERT_LE(px[3], 1.0f);
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_GE(px[c], 0.0f);
+                ASSERT_LE(px[c], px[3]);
+            }
+        }
+    }
+}
+
+// Length of the run of inked pixels in a column that contains row y0.
+int InkedRun(const Frame& f, int x, int y0) {
+    if (f.At(x, y0)[3] <= 0.0f) return 0;
+    int lo = y0, hi = y0;
+    while (lo > 0 && f.At(x, lo - 1)[3] > 0.0f) --lo;
+    while (hi < f.height - 1 && f.At(x, hi + 1)[3] > 0.0f) ++hi;
+    return hi - lo + 1;
+}
+
+TEST_F(ThermalLookTest, TextSizeScalesTheTextButNotTheCompassLetters) {
+    Frame frames[2];
+    const float sizes[2] = {1.0f, 2.0f};
+    for (int i = 0; i < 2; ++i) {
+        Scene scene;
+        scene.width = 640;
+        scene.height = 360;
+        scene.params = {{"Text_Size", sizes[i]}};
+        scene.brandLines = 16;
+        frames[i] = Render(scene);
+        const Frame& f = frames[i];
+        const HudGeometry g = GeometryOf(f, sizes[i]);
+        // The first left read-out line is a solid box one read-out height tall.
+        const int run = InkedRun(f, f.Column(0.05f), f.Row(g.ReadoutTop() + 0.5f * g.ReadoutHeight()));
+        EXPECT_NEAR(run, g.ReadoutHeight() * f.height, 1.0f) << "text size " << sizes[i];
+    }
+    const Frame& a = frames[0];
+    const Frame& b = frames[1];
+    int lettersInk = 0;
+    a.ForEachIn(a.Aspect() / 2 - 0.15f, 0.074f, a.Aspect() / 2 + 0.15f, 0.074f + 0.9f * 0.021f, [&](int x, int y) {
+        EXPECT_EQ(a.At(x, y)[3], b.At(x, y)[3]) << x << "," << y;
+        if (a.At(x, y)[3] > 0.0f) ++lettersInk;
+    });
+    EXPECT_GT(lettersInk, 20);
+}
+
+TEST_F(ThermalLookTest, ColourScaleIsABarOfThePaletteAtItsPlace) {
+    Scene scene;
+    scene.width = 640;
+    scene.height = 360;
+    scene.time = TimeWithScanLineAt(0.7f);
+    const Frame f = Render(scene);
+    const float x0 = f.Aspect() - 0.075f, y0 = 0.1f, margin = 1e-4f;
+    const float x1 = x0 + 0.007f, y1 = y0 + 0.2f;
+    int inside = 0;
+    f.ForEachIn(x0 + margin, y0 + margin, x1 - margin, y1 - margin, [&](int x, int y) {
+        EXPECT_EQ(f.At(x, y)[3], 1.0f);
+        EXPECT_NOISE_FACTOR(f.At(x, y), Ironbow((f.Py(y) - y0) / 0.2f), 1.0f, x << "," << y);
+        ++inside;
+    });
+    EXPECT_GE(inside, 2 * 70);
+    // One pixel beyond each edge nothing is drawn.
+    const float px = f.OnePixel();
+    for (const std::array<float, 4>& ring : {std::array<float, 4>{x0 - px, y0, x0 - margin, y1},
+                                             std::array<float, 4>{x1 + margin, y0, x1 + px, y1},
+                                             std::array<float, 4>{x0, y0 - px, x1, y0 - margin},
+                                             std::array<float, 4>{x0, y1 + margin, x1, y1 + px}})
+        EXPECT_EQ(f.MaxAlphaIn(ring[0], ring[1], ring[2], ring[3]), 0.0f);
+}
+
+TEST_F(ThermalLookTest, HeadBracketHalfSizeIsClamped) {
+    const struct {
+        const char* what;
+        Rgba box;
+        float halfSize;
+    } cases[] = {
+        {"tiny box", {0.5f, 0.5f, 0.51f, 0.51f}, 0.015f},
+        {"huge box", {0.05f, 0.05f, 0.95f, 0.95f}, 0.06f},
+        {"tall box: 0.2 of the width", {0.3f, 0.1f, 0.42f, 0.9f}, 0.2f * 0.12f * 640.0f / 360.0f},
+        {"wide box: 0.085 of the height", {0.2f, 0.3f, 0.8f, 0.8f}, 0.085f * 0.5f},
+    };
+    Scene empty;
+    empty.width = 640;
+    empty.height = 360;
+    const Frame without = Render(empty);
+    for (const auto& c : cases) {
+        Scene scene = empty;
+        scene.blobs = {{c.box, {1, 3, 0.1f, 1}}};
+        const Frame f = Render(scene);
+        const float hw = std::clamp(c.halfSize, 0.015f, 0.06f);
+        const float cx = (c.box[0] + c.box[2]) * 0.5f * f.Aspect();
+        const float cy = c.box[3] - 1.05f * hw;
+        // Bracket pixels are those the body changed, left of the bracket's centre (the
+        // temperature stands to its right).
+        float top = -1, bottom = 2, left = 1e9f;
+        without.ForEachIn(cx - 0.1f, cy - 0.1f, cx, cy + 0.1f, [&](int x, int y) {
+            if (f.At(x, y)[3] == without.At(x, y)[3]) return;
+            top = std::max(top, f.Py(y));
+            bottom = std::min(bottom, f.Py(y));
+            left = std::min(left, f.Px(x));
+        });
+        const float lw = 1.2f * f.OnePixel(), tol = 1.5f * f.OnePixel();
+        EXPECT_NEAR(top, cy + hw + lw, tol) << c.what;
+        EXPECT_NEAR(bottom, cy - hw - lw, tol) << c.what;
+        EXPECT_NEAR(left, cx - hw - lw, tol) << c.what;
+    }
+}
+
+TEST_F(ThermalLookTest, OnlyVisibleCountedBodiesDraw) {
+    const Blob body = {{0.3f, 0.2f, 0.6f, 0.9f}, {1, 4, 0.1f, 3}};
+    Blob faint = body;
+    faint.info[0] = 0.019f;
+    Blob dim = body;
+    dim.info[0] = 0.03f;
+    const struct {
+        const char* what;
+        std::vector<Blob> blobs;
+        int count;
+        bool draws;
+    } cases[] = {
+        {"alpha below 0.02", {faint}, 1, false},
+        {"alpha just above", {dim}, 1, true},
+        {"entry beyond blobCount", {body}, 0, false},
+        {"counted body", {body}, 1, true},
+    };
+    const Frame without = Render(Scene{});
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.blobs = c.blobs;
+        scene.blobCount = c.count;
+        const Frame f = Render(scene);
+        bool differs = false;
+        for (size_t i = 0; i < f.pixels.size() && !differs; ++i) differs = f.pixels[i] != without.pixels[i];
+        EXPECT_EQ(differs, c.draws) << c.what;
+    }
+}
+
+// Small frames of a whole scene against stored pictures. Tolerance: the sensor noise hashes a
+// sine of large arguments, so a different CPU or driver build may move single 2 x 2 blocks;
+// at most 1 % of the channel values may differ by more than 3 steps, the mean by at most 1.
+TEST_F(ThermalLookTest, GoldenFrames) {
+    const struct {
+        const char* name;
+        std::map<std::string, float> params;
+    } cases[] = {
+        {"thermal_default", {}},
+        {"thermal_background_contrast", {{"Background", 1.0f}, {"Contrast", 0.8f}, {"Edge", 1.0f}, {"Text_Size", 1.5f}}},
+        {"thermal_volume_mix_hud", {{"Volume_3D", 1.0f}, {"Mix", 0.6f}, {"HUD", 0.5f}, {"Background", 0.5f}}},
+    };
+    for (const auto& c : cases) {
+        Scene scene;
+        scene.width = 320;
+        scene.height = 180;
+        scene.time = 2.0f;
+        scene.input = PersonInput;
+        scene.field = PersonField;
+        scene.params = c.params;
+        scene.brandLines = 16;
+        scene.blobs = {{{0.32f, 0.1f, 0.68f, 0.8f}, {1, 7, 0.2f, 2}}, {{0.05f, 0.3f, 0.15f, 0.5f}, {0.6f, 11, 0.02f, 1}}};
+        const Frame f = Render(scene);
+        golden::Image actual{f.width, f.height, {}};
+        actual.rgba.reserve(f.pixels.size() * 4);
+        for (int y = f.height - 1; y >= 0; --y)
+            for (int x = 0; x < f.width; ++x)
+                for (float v : f.At(x, y)) actual.rgba.push_back(uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
+
+        const std::string path = golden::PathOf(c.name);
+        if (golden::UpdateRequested()) {
+            ASSERT_TRUE(golden::WritePng(path, actual)) << path;
+            continue;
+        }
+        golden::Image expected;
+        ASSERT_TRUE(golden::ReadPng(path, expected)) << path << " (NX7_UPDATE_GOLDEN=1 writes it)";
+        ASSERT_EQ(expected.width, actual.width);
+        ASSERT_EQ(expected.height, actual.height);
+        const golden::Difference d = golden::Compare(actual, expected, 3);
+        EXPECT_LE(d.fractionAbove, 0.01) << c.name << " largest " << d.largest;
+        EXPECT_LE(d.mean, 1.0) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#version 410 core
+out vec4 fragColor;
+void main() { fragColor = undeclaredColour; }

@@ -1,0 +1,83 @@
+// The exact fragment text the thermal effect hands to GL, checked the way a strict GLSL 4.10
+// core driver would see it: by glslangValidator, and by a lint for what neither the validator
+// nor Mesa rejects (a second #version, extensions, compatibility-profile names).
+#include "plugin/IMAG_FLIR.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string FlirFragmentText() {
+    IMAG_FLIR effect;
+    return effect.ComposeFragmentSource(effect.GetFragmentShader());
+}
+
+// The validator's full path on PATH; empty when it is not installed.
+std::string FindOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::string();
+}
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+RunResult RunCommand(const std::string& command) {
+    RunResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 512> chunk;
+    size_t n = 0;
+    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) result.output.append(chunk.data(), n);
+    result.status = pclose(pipe);
+    return result;
+}
+
+size_t CountOccurrences(const std::string& text, const std::string& word) {
+    size_t count = 0;
+    for (size_t p = text.find(word); p != std::string::npos; p = text.find(word, p + 1)) ++count;
+    return count;
+}
+
+TEST(ShaderTextLint, FlirTextIsPlainGlsl410Core) {
+    const std::string text = FlirFragmentText();
+    EXPECT_EQ(text.rfind("#version 410 core\n", 0), 0u) << "the text must open with the version line";
+    EXPECT_EQ(CountOccurrences(text, "#version"), 1u);
+    EXPECT_EQ(CountOccurrences(text, "#extension"), 0u);
+    EXPECT_EQ(CountOccurrences(text, "texture2D"), 0u);
+    EXPECT_EQ(CountOccurrences(text, "gl_FragColor"), 0u);
+}
+
+TEST(ShaderTextLint, FlirTextPassesGlslangValidator) {
+    const std::string validator = FindOnPath("glslangValidator");
+    ASSERT_FALSE(validator.empty()) << "glslangValidator is not on PATH (package glslang-tools)";
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("nx7_flir_" + std::to_string(getpid()) + ".frag");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << FlirFragmentText();
+    }
+    // -l links the single stage, so a text without (or with two) main functions fails too.
+    const RunResult r = RunCommand("'" + validator + "' -S frag -l '" + file.string() + "'");
+    std::filesystem::remove(file);
+    EXPECT_EQ(r.status, 0) << r.output;
+}
+
+}  // namespace
