@@ -182,12 +182,13 @@ float TrailAfter(double fps, double seconds)
     return field.AtUV(0.5f, 0.5f)[0];
 }
 
+// 0.2 s is a whole number of frames at both rates (6 and 12), so both runs cover the same time.
 TEST(MotionField, TrailDecaysAtTheSameRatePerSecondAt30And60Fps)
 {
-    const float at60 = TrailAfter(60.0, 0.25);
-    const float at30 = TrailAfter(30.0, 0.25);
-    EXPECT_NEAR(at60, std::pow(0.9f, 15.0f), 0.01f);
-    EXPECT_NEAR(at30, at60, 0.01f);
+    const float at60 = TrailAfter(60.0, 0.2);
+    const float at30 = TrailAfter(30.0, 0.2);
+    EXPECT_NEAR(at60, std::pow(0.9f, 12.0f), 0.005f);
+    EXPECT_NEAR(at30, at60, 0.005f);
 }
 
 TEST(MotionField, ThresholdFollowsSensitivity)
