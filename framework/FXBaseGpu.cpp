@@ -25,6 +25,8 @@ constexpr GLuint kUnitMaskField = 1;
 constexpr GLuint kUnitMotionField = 3;
 constexpr GLuint kUnitPhysField = 5;
 constexpr GLuint kUnitRevealField = 6;
+constexpr GLuint kUnitBrandLogo = 13;
+constexpr GLuint kUnitBrandText = 14;
 constexpr GLuint kUnitInertiaField = 15;
 
 // The part of an input texture that holds the picture (content size over allocated size).
@@ -42,7 +44,8 @@ uint32_t FXBase::InitGpuPasses() {
                           (!Options().motionField || g.motionPass.Compile()) && g.physicsPass.Compile() &&
                           g.input.Compile() && g.smoothingPass.Compile() &&
                           (!Options().genericInertia || g.inertiaPass.Compile());
-    return compiled ? ffgl::kSuccess : ffgl::kFail;
+    if (!compiled || (Options().brand && !g.brandPlaceholder.Create())) return ffgl::kFail;
+    return ffgl::kSuccess;
 }
 
 void FXBase::ReleaseGpuPasses() {
@@ -55,6 +58,7 @@ void FXBase::ReleaseGpuPasses() {
     g.inertiaPass.Release();
     g.input.Release();
     g.copyPass.Release();
+    g.brandPlaceholder.Release();
     g.fields.Release();
     ReleaseSharedTarget(fx::SharedSlot::ScaledOutput);
     ReleaseSharedTarget(fx::SharedSlot::DebrisOutput);
@@ -202,6 +206,16 @@ void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings&
     }
 }
 
+// Empty textures on the brand units, so the brand samplers read transparent black until the
+// brand layer binds its text and logo textures there.
+void FXBase::BindBrandPlaceholders(fx::TextureUnitBindings& units) {
+    ffgl::ShaderProgram& program = MainProgram();
+    units.Bind(kUnitBrandLogo, gpu_.brandPlaceholder.Handle());
+    program.SetInt("brandLogo", kUnitBrandLogo);
+    units.Bind(kUnitBrandText, gpu_.brandPlaceholder.Handle());
+    program.SetInt("brandTex", kUnitBrandText);
+}
+
 // The effect's own program, into the host framebuffer or into the scaled output target that
 // the blit then enlarges into the host framebuffer.
 void FXBase::RunMainPass(const FrameValues& frame) {
@@ -225,7 +239,10 @@ void FXBase::RunMainPass(const FrameValues& frame) {
         program.SetVec2("maxUV", frame.maxU, frame.maxV);
         program.SetVec2("fieldTexel", frame.fieldTexel.x, frame.fieldTexel.y);
         SetFieldUniforms(frame, units);
-        if (Options().brand) SetBrandUniforms(program.Handle());
+        if (Options().brand) {
+            BindBrandPlaceholders(units);
+            SetBrandUniforms(program.Handle());
+        }
         SetDrawUniforms();
         Quad().Draw();
         AfterDraw();

@@ -4,6 +4,7 @@
 
 #include "framework/BeatClock.h"
 #include "framework/CopyPass.h"
+#include "framework/EmptyTexture.h"
 #include "framework/FieldGrid.h"
 #include "framework/FieldTargets.h"
 #include "framework/FrameStep.h"
@@ -31,6 +32,8 @@ struct FXGpuState {
     InertiaPass inertiaPass;
     InputStabilisation input;
     CopyPass copyPass;
+    // Stands on the brand units until the brand layer binds its own textures there.
+    EmptyTexture brandPlaceholder;
 
     FieldTargets fields;
     SharedTarget* sharedSlots[2] = {nullptr, nullptr};

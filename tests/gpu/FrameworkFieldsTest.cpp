@@ -162,13 +162,13 @@ TEST(MaskField, SmoothingFollowsRateTakesJumpsAndRestartsUnblended)
 // Trail left by one change of the whole picture, after `seconds` of a static picture.
 float TrailAfter(double fps, double seconds)
 {
-    rig::Rig r(160, 60);
+    rig::Rig r(160, 16);  // a low viewport keeps the field grid small
     r.Set("Motion_Decay", 0.9f);
     double time = 1.0;
     const auto frame = [&](float grey) {
         time += 1.0 / fps;
         r.SetTime(time);
-        r.Frame(rig::Uniform(160, 60, grey));
+        r.Frame(rig::Uniform(160, 16, grey));
     };
     frame(0.2f);
     frame(0.2f);
@@ -193,7 +193,7 @@ TEST(MotionField, TrailDecaysAtTheSameRatePerSecondAt30And60Fps)
 
 TEST(MotionField, ThresholdFollowsSensitivity)
 {
-    rig::Rig r(160, 60);
+    rig::Rig r(160, 16);
     struct Case {
         float sens;
         int byteChange;
@@ -202,18 +202,18 @@ TEST(MotionField, ThresholdFollowsSensitivity)
     // sens 0: registers above 0.14, full at 0.37; sens 1: above 0.012, full at 0.05.
     const Case cases[] = {{0.0f, 26, 0.0f}, {0.0f, 102, 1.0f}, {1.0f, 2, 0.0f}, {1.0f, 15, 1.0f}, {1.0f, 0, 0.0f}};
     const float base = 100.0f / 255.0f;
-    r.Frame(rig::Uniform(160, 60, base));
-    r.Frame(rig::Uniform(160, 60, base));
+    r.Frame(rig::Uniform(160, 16, base));
+    r.Frame(rig::Uniform(160, 16, base));
     for (const Case& c : cases) {
         r.Set("Motion_Sens", c.sens);
-        r.Frame(rig::Uniform(160, 60, base));
-        r.Frame(rig::Uniform(160, 60, base + c.byteChange / 255.0f));
+        r.Frame(rig::Uniform(160, 16, base));
+        r.Frame(rig::Uniform(160, 16, base + c.byteChange / 255.0f));
         EXPECT_NEAR(r.MotionField().AtUV(0.5f, 0.5f)[1], c.expectedRaw, kHalfFloatTolerance)
             << "sens " << c.sens << ", change " << c.byteChange << "/255";
     }
     // Halfway up the ramp at sens 1: (0.031 - 0.012) / (0.05 - 0.012) = 0.5.
-    r.Frame(rig::Uniform(160, 60, base));
-    r.Frame(rig::Uniform(160, 60, base + 8.0f / 255.0f));
+    r.Frame(rig::Uniform(160, 16, base));
+    r.Frame(rig::Uniform(160, 16, base + 8.0f / 255.0f));
     const float raw = r.MotionField().AtUV(0.5f, 0.5f)[1];
     EXPECT_GT(raw, 0.2f);
     EXPECT_LT(raw, 0.8f);

@@ -35,8 +35,11 @@ std::string ReadSourceFile(const std::string& relative)
 
 }  // namespace
 
-ProbeEffect::ProbeEffect(int scopePreset)
+ProbeEffect::ProbeEffect(int scopePreset, bool brand)
 {
+    AddRange("Probe", kShowInput, kShowInput, kShowFields);
+    if (brand)
+        EnableBrand();
     SetupEffect(ReadSourceFile("tests/gpu/shaders/framework_probe.glsl"), false, 0, scopePreset);
 }
 
@@ -48,6 +51,8 @@ void ProbeEffect::FieldsReady()
 
 Rgba Field::At(int x, int y) const
 {
+    if (texels.empty())  // nothing was read back (already reported)
+        return {NAN, NAN, NAN, NAN};
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
     const float* t = &texels[(static_cast<size_t>(y) * width + x) * 4];
@@ -91,8 +96,8 @@ host::Picture Uniform(uint32_t w, uint32_t h, float grey, float alpha)
     return picture;
 }
 
-Rig::Rig(uint32_t width, uint32_t height, int scopePreset)
-    : width_(width), height_(height), effect_(std::make_unique<ProbeEffect>(scopePreset))
+Rig::Rig(uint32_t width, uint32_t height, int scopePreset, bool brand)
+    : width_(width), height_(height), effect_(std::make_unique<ProbeEffect>(scopePreset, brand))
 {
     SharedContext().MakeCurrent();
     if (!ffgl::InitGlewOnce())
@@ -104,7 +109,7 @@ Rig::Rig(uint32_t width, uint32_t height, int scopePreset)
 Rig::~Rig()
 {
     SharedContext().MakeCurrent();
-    CheckedGlCall("GL release", [this] { effect_->DeInitGL(); });
+    ReleaseGL();
 }
 
 void Rig::InitGL()
@@ -114,9 +119,14 @@ void Rig::InitGL()
     });
 }
 
-void Rig::Reinitialise()
+void Rig::ReleaseGL()
 {
     CheckedGlCall("GL release", [this] { effect_->DeInitGL(); });
+}
+
+void Rig::Reinitialise()
+{
+    ReleaseGL();
     InitGL();
 }
 
@@ -126,7 +136,7 @@ void Rig::CheckedGlCall(const char* what, const std::function<void()>& call)
     const host::GlStateSnapshot before = host::GlStateSnapshot::Capture();
     call();
     const host::GlStateSnapshot after = host::GlStateSnapshot::Capture();
-    EXPECT_EQ(before.Differences(after, false), "") << what << " changed the GL state";
+    EXPECT_EQ(before.Differences(after, true), "") << what << " changed the GL state";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
 }
 

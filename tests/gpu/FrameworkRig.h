@@ -19,10 +19,14 @@ namespace rig {
 
 using Rgba = std::array<float, 4>;
 
-// An effect that passes its working input through and records what its hooks saw.
+// An effect that passes its working input through (or shows the per-frame values its Probe
+// parameter selects) and records what its hooks saw.
 class ProbeEffect : public FXBase {
 public:
-    explicit ProbeEffect(int scopePreset);
+    // Values of the Probe parameter, as in the probe shader.
+    enum Probe { kShowInput = 0, kShowBeatClock, kShowResolution, kShowMaxUV, kShowBrandUnits, kShowFields };
+
+    ProbeEffect(int scopePreset, bool brand);
 
     int fieldsReadyCalls = 0;
     std::array<GLint, 4> viewportAtFieldsReady{};
@@ -49,8 +53,9 @@ host::Picture Uniform(uint32_t w, uint32_t h, float grey, float alpha = 1.0f);
 
 class Rig {
 public:
-    // An instance with the given viewport; scopePreset as for SetupEffect.
-    Rig(uint32_t width, uint32_t height, int scopePreset = FXBase::kScopeFullFrame);
+    // An instance with the given viewport; scopePreset as for SetupEffect; brand switches the
+    // brand flag on (with no brand layer behind it).
+    Rig(uint32_t width, uint32_t height, int scopePreset = FXBase::kScopeFullFrame, bool brand = false);
     ~Rig();
 
     ProbeEffect& Effect() { return *effect_; }
@@ -60,6 +65,8 @@ public:
     void Resize(uint32_t width, uint32_t height);
     // GL release followed by a new GL initialisation.
     void Reinitialise();
+    void InitGL();
+    void ReleaseGL();
 
     // One frame of the picture (input texture of the given hardware size, 0 = picture size);
     // returns the host framebuffer, rows top first.
@@ -69,12 +76,14 @@ public:
     Field MaskField() const { return ReadTexture(effect_->MaskFieldTexture()); }
     Field MotionField() const { return ReadTexture(effect_->MotionFieldTexture()); }
     Field PhysicsField() const { return ReadTexture(effect_->Gpu().fields.physics.Newest().Texture()); }
+    Field SpringField() const { return ReadTexture(effect_->Gpu().fields.spring.Newest().Texture()); }
+    // The newest edge-stabilised input (the working input when the stabilisation runs).
+    Field StabilisedInput() const { return ReadTexture(effect_->Gpu().input.Stabilised().Newest().Texture()); }
 
     // Applies a host-side sampling filter to the input texture the next frame uses.
     void UseNearestInputFiltering() { nearestInput_ = true; }
 
 private:
-    void InitGL();
     void CheckedGlCall(const char* what, const std::function<void()>& call);
 
     uint32_t width_;
