@@ -7,6 +7,7 @@
 #include "host/OutputFramebuffer.h"
 #include "host/Plugin.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,21 @@ bool ParseFloat(const std::string& text, float& value) {
     errno = 0;
     value = std::strtof(text.c_str(), &end);
     return errno == 0 && end == text.c_str() + text.size();
+}
+
+std::string NumberText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+// "options: "Full Frame", "Person" or positions 0-1"
+std::string OptionList(const ParameterInfo& parameter) {
+    std::string list = "options:";
+    for (size_t i = 0; i < parameter.elements.size(); ++i)
+        list += (i ? ", \"" : " \"") + parameter.elements[i].label + "\"";
+    if (parameter.elements.empty()) return "no options";
+    return list + " or positions 0-" + std::to_string(parameter.elements.size() - 1);
 }
 
 }  // namespace
@@ -141,12 +157,16 @@ void PluginInstance::Set(const std::string& name, const std::string& value) {
             if (element.label == value) return SetOption(name, value);
         char* end = nullptr;
         unsigned long position = std::strtoul(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || position >= parameter.elements.size())
-            throw HostError(name + " has no option \"" + value + "\"");
+        if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end != '\0' ||
+            position >= parameter.elements.size())
+            throw HostError(name + " has no option \"" + value + "\" (" + OptionList(parameter) + ")");
         return SetOptionPosition(name, uint32_t(position));
     }
     float number = 0.0f;
     if (!ParseFloat(value, number)) throw HostError(name + " needs a number, not \"" + value + "\"");
+    if (!(number >= parameter.minimum && number <= parameter.maximum))
+        throw HostError(name + " must be between " + NumberText(parameter.minimum) + " and " +
+                        NumberText(parameter.maximum) + ", not " + value);
     SetFloat(name, number);
 }
 

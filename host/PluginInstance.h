@@ -55,7 +55,8 @@ public:
     void SetOptionPosition(const std::string& name, uint32_t position);
     void SetText(const std::string& name, const std::string& text);
     // By the parameter's type: a number for float types, a label or position for options, the
-    // text itself for text and file parameters. Throws HostError for a value that does not fit.
+    // text itself for text and file parameters. Throws HostError for a value that does not fit:
+    // not a number, outside the parameter's range, or no such option (the message lists them).
     void Set(const std::string& name, const std::string& value);
     float GetFloat(const std::string& name) const;
     std::string GetText(const std::string& name) const;

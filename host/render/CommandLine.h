@@ -2,29 +2,60 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace render {
 
+// A command line the tool cannot use; the message is one line naming what is wrong.
+class UsageError : public std::invalid_argument {
+public:
+    explicit UsageError(const std::string& message) : std::invalid_argument(message) {}
+};
+
+// What --out names: one PNG, a numbered PNG sequence (a run of '#' in the name stands for the
+// frame number), or a video file encoded by ffmpeg.
+enum class OutputKind { Still, Sequence, Video };
+
+// One parameter rendered at several values, one frame each, laid out as a contact sheet.
+struct Sweep {
+    std::string parameter;
+    std::vector<std::string> values;
+};
+
 struct RenderOptions {
-    uint32_t width = 640;
-    uint32_t height = 360;
-    double time = 3.0;          // seconds of scene time of the written frame
-    uint32_t warmupFrames = 30;  // frames rendered before it, at the frame rate, so temporal passes settle
-    double frameRate = 30.0;
+    // Empty size: the input's own size (640x360 for the demo scene).
+    std::optional<uint32_t> width;
+    std::optional<uint32_t> height;
+    std::optional<double> start;      // seconds: time of the first written frame
+    std::optional<double> frameRate;  // frames per second of the run and of a written video
+    std::optional<uint32_t> frames;     // empty: one for a still, else by --duration or the input
+    std::optional<double> duration;     // seconds, converted to frames at the frame rate
+    uint32_t warmupFrames = 30;  // frames rendered before the first one so temporal passes settle
+    std::string inputPath;       // empty: the built-in demo scene
     std::string outPath = "out.png";
+    bool keepAlpha = false;      // video output in a format that keeps the alpha channel
     std::string pluginPath;      // empty: the plugin next to the executable
     std::vector<std::pair<std::string, std::string>> parameters;
+    std::optional<Sweep> sweep;
+    uint32_t sheetColumns = 0;   // 0: chosen from the number of sweep values
     bool help = false;
 };
 
 class CommandLine {
 public:
-    // Throws std::invalid_argument with a one-line reason for anything it does not accept.
+    // Throws UsageError with a one-line reason for anything it does not accept.
     static RenderOptions Parse(const std::vector<std::string>& arguments);
     static std::string Usage();
+    // The values of a --sweep: "A,B,C" as listed, or "FROM:TO:COUNT" evenly spaced numbers.
+    static std::vector<std::string> SweepValues(const std::string& text);
+    // By the name: ".png" with a '#' run is a sequence, ".png" a still, a video extension a
+    // video; throws UsageError for anything else.
+    static OutputKind KindOf(const std::string& path);
+    static std::string Extension(const std::string& path);  // lower case, with the dot
 };
 
 }  // namespace render

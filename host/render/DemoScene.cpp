@@ -8,6 +8,10 @@ namespace render {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The room is partly transparent and the people opaque, as a person-keyed video would be: an
+// alpha mask then finds the people (below the usual 0.5 threshold the room is background),
+// while the room still shows dimly where the alpha is not used.
+constexpr float kRoomAlpha = 0.3f;
 
 struct Point {
     float x, y;
@@ -120,7 +124,8 @@ void DemoScene::DrawRoom(host::Picture& picture) const {
             if (window) rgb[0] += 0.02f, rgb[1] += 0.03f, rgb[2] += 0.06f;
             if (door) rgb[0] *= 0.6f, rgb[1] *= 0.6f, rgb[2] *= 0.6f;
             uint8_t* p = picture.At(x, y);
-            p[0] = Byte(rgb[0]), p[1] = Byte(rgb[1]), p[2] = Byte(rgb[2]), p[3] = 255;
+            p[0] = Byte(rgb[0] * kRoomAlpha), p[1] = Byte(rgb[1] * kRoomAlpha), p[2] = Byte(rgb[2] * kRoomAlpha);
+            p[3] = Byte(kRoomAlpha);
         }
     }
 }
@@ -150,8 +155,9 @@ void DemoScene::DrawFigure(host::Picture& picture, const std::vector<Capsule>& p
             }
             if (!front) continue;
             uint8_t* p = picture.At(uint32_t(x), uint32_t(y));
-            const float colour[3] = {front->r, front->g, front->b};
-            for (int i = 0; i < 3; ++i) p[i] = Byte(colour[i] * coverage + p[i] / 255.0f * (1.0f - coverage));
+            // An opaque part "over" the premultiplied room, alpha included.
+            const float colour[4] = {front->r, front->g, front->b, 1.0f};
+            for (int i = 0; i < 4; ++i) p[i] = Byte(colour[i] * coverage + p[i] / 255.0f * (1.0f - coverage));
         }
     }
 }

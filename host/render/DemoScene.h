@@ -1,7 +1,7 @@
 // The built-in demo scene: two people in front of a dim room, one walking across and back, one
 // standing and waving. Drawn on the CPU at any size; the picture depends on time only, so the
-// same time always gives the same picture. Figures are opaque with anti-aliased edges over an
-// opaque room.
+// same time always gives the same picture. Premultiplied: the figures are opaque with
+// anti-aliased edges, the room behind them is partly transparent (alpha 0.3).
 #pragma once
 
 #include "host/render/FrameSource.h"

@@ -1,4 +1,5 @@
-// Writes each picture to one PNG file (8-bit RGBA, the alpha kept).
+// Writes one picture to a PNG file (8-bit RGBA, straight alpha as PNG defines it). The file
+// appears under its name only when completely written.
 #pragma once
 
 #include "host/render/FrameSink.h"

@@ -3,9 +3,11 @@
 #include "host/PluginInstance.h"
 #include "host/render/FrameSink.h"
 #include "host/render/FrameSource.h"
+#include "host/render/ProgressLine.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace render {
 
@@ -15,22 +17,36 @@ constexpr float kHostBpm = 120.0f;
 
 }  // namespace
 
-void Renderer::Run(host::PluginInstance& instance, FrameSource& source, FrameSink& sink) const {
-    const double step = 1.0 / options_.frameRate;
-    // The run-up starts no earlier than 0, so a frame near the start has a shorter one. The
-    // small slack keeps a time that is a whole number of frames from losing one to rounding.
-    const double framesBefore = std::floor(options_.time / step + 1e-6);
-    const uint32_t warmup = uint32_t(std::min<double>(options_.warmupFrames, framesBefore));
-    for (uint32_t frame = 0; frame <= warmup; ++frame) {
-        const double seconds = options_.time - (warmup - frame) * step;
+Renderer::Renderer(const RunPlan& plan) : plan_(plan) {
+    // The small slack keeps a start that is a whole number of frames from losing one to rounding.
+    const double framesBefore = std::floor(plan_.start * plan_.frameRate + 1e-6);
+    warmup_ = uint32_t(std::min<double>(plan_.warmupFrames, framesBefore));
+}
+
+double Renderer::TimeOf(uint64_t frame) const {
+    // From the start, not by adding steps, so long runs do not drift.
+    return plan_.start + (double(frame) - double(warmup_)) / plan_.frameRate;
+}
+
+uint32_t Renderer::Run(host::PluginInstance& instance, FrameSource& source, FrameSink& sink,
+                       ProgressLine* progress) const {
+    uint32_t written = 0;
+    for (uint64_t frame = 0; frame < uint64_t(warmup_) + plan_.frames && !source.AtEnd(); ++frame) {
+        const double seconds = std::max(0.0, TimeOf(frame));
         const double beats = seconds * kHostBpm / 60.0;
         instance.SetTime(seconds);
         instance.SetBeat(kHostBpm, float((beats / 4.0) - std::floor(beats / 4.0)));
         host::Picture output = instance.Process(source.Frame(seconds));
         instance.PollEvents();
-        if (frame == warmup) sink.Write(output);
+        if (frame < warmup_) continue;
+        sink.Write(output);
+        ++written;
+        if (progress) progress->Update(written);
     }
+    if (progress) progress->Finish();
+    if (written == 0) throw std::runtime_error("the input ends before the first frame to write (see --start)");
     sink.Finish();
+    return written;
 }
 
 }  // namespace render

@@ -1,16 +1,33 @@
-// nx7render: renders the demo scene through an FFGL plugin on a headless GL context and writes
-// a PNG. Errors are one line on standard error and a non-zero exit.
+// nx7render: renders frames through an FFGL plugin on a headless GL context, from the built-in
+// demo scene, a picture or a video, into a PNG, a PNG sequence, a video or a contact sheet.
+// Errors are one line on standard error: exit status 2 for a command line it cannot use
+// (options, parameter names and values), 1 for a render that failed.
 #include "host/EglContext.h"
+#include "host/HostError.h"
 #include "host/Plugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/CommandLine.h"
+#include "host/render/ContactSheet.h"
 #include "host/render/DemoScene.h"
+#include "host/render/FfmpegVideoSink.h"
+#include "host/render/FfmpegVideoSource.h"
+#include "host/render/LabelFont.h"
+#include "host/render/OutputCapture.h"
+#include "host/render/PictureSource.h"
+#include "host/render/PngSequenceSink.h"
 #include "host/render/PngSink.h"
+#include "host/render/ProgressLine.h"
 #include "host/render/Renderer.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +35,31 @@
 
 namespace {
 
+using render::OutputKind;
+using render::RenderOptions;
+using render::UsageError;
+
 constexpr const char* kDefaultPluginName = "NX7FLIR.so";
+constexpr uint32_t kDemoWidth = 640;
+constexpr uint32_t kDemoHeight = 360;
+constexpr double kDefaultFrameRate = 30.0;
+// The demo's people are well into their walk and wave by then.
+constexpr double kDefaultStart = 3.0;
+// Length of a sequence or video made from the demo scene or a picture.
+constexpr double kDefaultSeconds = 3.0;
+// A video input of unknown length is read until it ends.
+constexpr uint32_t kUntilInputEnds = 86400000;
+
+enum class InputKind { Demo, Picture, Video };
+
+// The input named on the command line and what it says about the run.
+struct Input {
+    InputKind kind = InputKind::Demo;
+    std::unique_ptr<render::PictureSource> picture;  // a picture is read once, up front
+    render::VideoInfo video;
+    uint32_t width = kDemoWidth;
+    uint32_t height = kDemoHeight;
+};
 
 // The plugin built beside this program.
 std::string DefaultPluginPath() {
@@ -29,36 +70,236 @@ std::string DefaultPluginPath() {
     return exe.substr(0, exe.find_last_of('/') + 1) + kDefaultPluginName;
 }
 
-int Render(const render::RenderOptions& options) {
+// A bare file name means the file in this folder, not a search of the library path.
+std::string PluginPath(const RenderOptions& options) {
+    if (options.pluginPath.empty()) return DefaultPluginPath();
+    return options.pluginPath.find('/') == std::string::npos ? "./" + options.pluginPath : options.pluginPath;
+}
+
+Input OpenInput(const std::string& path) {
+    Input input;
+    if (path.empty()) return input;
+    if (access(path.c_str(), R_OK) != 0) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    if (render::PictureSource::CanRead(path)) {
+        input.kind = InputKind::Picture;
+        input.picture = std::make_unique<render::PictureSource>(path);
+        input.width = input.picture->Still().width;
+        input.height = input.picture->Still().height;
+        return input;
+    }
+    input.kind = InputKind::Video;
+    input.video = render::FfmpegVideoSource::Probe(path);
+    input.width = input.video.width;
+    input.height = input.video.height;
+    return input;
+}
+
+uint32_t FrameCount(const RenderOptions& options, const Input& input, OutputKind kind, double frameRate, double start) {
+    if (options.sweep || kind == OutputKind::Still) return 1;
+    if (options.frames) return *options.frames;
+    if (options.duration) return uint32_t(std::max(1L, std::lround(*options.duration * frameRate)));
+    if (input.kind != InputKind::Video) return uint32_t(std::lround(kDefaultSeconds * frameRate));
+    if (input.video.duration <= 0.0) return kUntilInputEnds;
+    if (start >= input.video.duration)
+        throw UsageError("--start is past the end of " + options.inputPath + " (" +
+                         std::to_string(input.video.duration) + " s)");
+    return uint32_t(std::max(1L, std::lround((input.video.duration - start) * frameRate)));
+}
+
+render::RunPlan PlanOf(const RenderOptions& options, const Input& input, OutputKind kind) {
+    render::RunPlan plan;
+    const double inputRate = input.kind == InputKind::Video ? input.video.frameRate : 0.0;
+    plan.frameRate = options.frameRate.value_or(inputRate > 0.0 ? inputRate : kDefaultFrameRate);
+    plan.start = options.start.value_or(input.kind == InputKind::Video ? 0.0 : kDefaultStart);
+    plan.warmupFrames = options.warmupFrames;
+    plan.frames = FrameCount(options, input, kind, plan.frameRate, plan.start);
+    return plan;
+}
+
+std::unique_ptr<render::FrameSource> SourceOf(Input& input, const std::string& path, uint32_t width, uint32_t height,
+                                              double frameRate, double firstTime) {
+    switch (input.kind) {
+        case InputKind::Picture: return std::move(input.picture);
+        case InputKind::Video:
+            return std::make_unique<render::FfmpegVideoSource>(path, width, height, frameRate, firstTime);
+        case InputKind::Demo: break;
+    }
+    return std::make_unique<render::DemoScene>(width, height);
+}
+
+void CheckOutputFolder(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
+    if (access(folder.c_str(), W_OK) != 0)
+        throw std::runtime_error("cannot write " + path + ": " + folder + ": " + std::strerror(errno));
+}
+
+std::unique_ptr<render::FrameSink> SinkOf(const RenderOptions& options, OutputKind kind, uint32_t width,
+                                          uint32_t height, double frameRate) {
+    switch (kind) {
+        case OutputKind::Still: return std::make_unique<render::PngSink>(options.outPath);
+        case OutputKind::Sequence: return std::make_unique<render::PngSequenceSink>(options.outPath);
+        case OutputKind::Video: break;
+    }
+    return std::make_unique<render::FfmpegVideoSink>(options.outPath,
+                                                     render::VideoFormat{width, height, frameRate, options.keepAlpha});
+}
+
+// The compile and link errors a plugin printed, joined on one line.
+std::string ShaderLog(const render::OutputCapture::Text& text) {
+    std::string log;
+    size_t begin = 0;
+    while (begin < text.output.size()) {
+        size_t end = text.output.find('\n', begin);
+        if (end == std::string::npos) end = text.output.size();
+        std::string line = text.output.substr(begin, end - begin);
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (line.find("Shader error: ") != std::string::npos) log += (log.empty() ? "" : " | ") + line;
+        begin = end + 1;
+    }
+    return log;
+}
+
+// Loads the plugin and makes an instance, with whatever the plugin prints held back so that a
+// shader log ends up in the error message.
+std::unique_ptr<host::PluginInstance> Instantiate(host::Plugin& plugin, const std::string& path, uint32_t width,
+                                                  uint32_t height) {
+    render::OutputCapture capture;
+    try {
+        auto instance = std::make_unique<host::PluginInstance>(plugin, width, height);
+        instance->SetHostInfo("nx7render", "1.0");
+        return instance;
+    } catch (const host::HostError& error) {
+        const std::string log = ShaderLog(capture.Release());
+        throw std::runtime_error("plugin " + path + " failed to instantiate: " + error.what() +
+                                 (log.empty() ? "" : ": " + log));
+    }
+}
+
+std::unique_ptr<host::Plugin> LoadPlugin(const std::string& path) {
+    if (access(path.c_str(), R_OK) != 0)
+        throw std::runtime_error("cannot open plugin " + path + ": " + std::strerror(errno));
+    render::OutputCapture capture;
+    return std::make_unique<host::Plugin>(path);
+}
+
+// Parameter names and values come from the command line: a wrong one is a usage error.
+void SetParameter(host::PluginInstance& instance, const std::string& name, const std::string& value) {
+    const host::ParameterTable& table = instance.Parameters();
+    if (!table.Find(name)) {
+        std::string names;
+        for (size_t i = 0; i < table.Size(); ++i) names += (i ? ", " : "") + table.At(i).name;
+        throw UsageError("unknown parameter \"" + name + "\" (the plugin has: " + names + ")");
+    }
+    try {
+        instance.Set(name, value);
+    } catch (const host::HostError& error) {
+        throw UsageError(error.what());
+    }
+}
+
+void SetParameters(host::PluginInstance& instance, const RenderOptions& options) {
+    for (const auto& [name, value] : options.parameters) SetParameter(instance, name, value);
+}
+
+std::string SizeText(uint32_t width, uint32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void PrintSummary(const std::string& path, uint32_t frames, uint32_t width, uint32_t height, double frameRate,
+                  double seconds) {
+    std::printf("nx7render: wrote %s: %u frame%s of %s at %g fps in %.1f s (%.1f frames/s)\n", path.c_str(), frames,
+                frames == 1 ? "" : "s", SizeText(width, height).c_str(), frameRate, seconds,
+                seconds > 0.0 ? frames / seconds : 0.0);
+}
+
+// One frame per sweep value, each from a fresh instance so every tile is exactly what a single
+// render with that value gives; all values are checked before the first tile is rendered.
+int RenderSweep(const RenderOptions& options, host::Plugin& plugin, const std::string& pluginPath, Input& input,
+                const render::RunPlan& plan, uint32_t width, uint32_t height) {
+    const render::Sweep& sweep = *options.sweep;
+    const auto started = std::chrono::steady_clock::now();
+    render::LabelFont font;
+    std::vector<std::string> labels;
+    for (const std::string& value : sweep.values) labels.push_back(sweep.parameter + "=" + value);
+    render::ContactSheet sheet(width, height, labels, options.sheetColumns, font);
+    auto instance = Instantiate(plugin, pluginPath, width, height);
+    for (const std::string& value : sweep.values) SetParameter(*instance, sweep.parameter, value);
+    const render::Renderer renderer(plan);
+    std::unique_ptr<render::FrameSource> source =
+        SourceOf(input, options.inputPath, width, height, plan.frameRate, renderer.FirstTime());
+    render::ProgressLine progress(stderr, uint32_t(sweep.values.size()));
+    for (size_t i = 0; i < sweep.values.size(); ++i) {
+        if (i > 0) instance = Instantiate(plugin, pluginPath, width, height);
+        SetParameters(*instance, options);
+        SetParameter(*instance, sweep.parameter, sweep.values[i]);
+        if (i > 0 && input.kind == InputKind::Video)
+            source = SourceOf(input, options.inputPath, width, height, plan.frameRate, renderer.FirstTime());
+        renderer.Run(*instance, *source, sheet);
+        progress.Update(uint32_t(i + 1));
+    }
+    progress.Finish();
+    instance->Close();
+    render::PngSink(options.outPath).Write(sheet.Sheet());
+    PrintSummary(options.outPath, uint32_t(sweep.values.size()), width, height, plan.frameRate,
+                 SecondsSince(started));
+    return 0;
+}
+
+int Render(const RenderOptions& options) {
     // The plugin's clock then follows the host time we send, so a time gives the same frame.
     setenv("FX_DEMO_CLOCK", "1", 1);
+    const OutputKind kind = render::CommandLine::KindOf(options.outPath);
+    Input input = OpenInput(options.inputPath);
+    const uint32_t width = options.width.value_or(input.width);
+    const uint32_t height = options.height.value_or(input.height);
+    const render::RunPlan plan = PlanOf(options, input, kind);
+    CheckOutputFolder(options.outPath);
+
+    const std::string pluginPath = PluginPath(options);
     host::EglContext context;
-    host::Plugin plugin(options.pluginPath.empty() ? DefaultPluginPath() : options.pluginPath);
-    host::PluginInstance instance(plugin, options.width, options.height);
-    instance.SetHostInfo("nx7render", "1.0");
-    for (const auto& [name, value] : options.parameters) instance.Set(name, value);
-    render::DemoScene scene(options.width, options.height);
-    render::PngSink sink(options.outPath);
-    render::Renderer(options).Run(instance, scene, sink);
-    instance.Close();
+    std::unique_ptr<host::Plugin> plugin = LoadPlugin(pluginPath);
+    if (options.sweep) return RenderSweep(options, *plugin, pluginPath, input, plan, width, height);
+
+    // The sink first: a missing ffmpeg or encoder problem shows before the plugin does any work.
+    std::unique_ptr<render::FrameSink> sink = SinkOf(options, kind, width, height, plan.frameRate);
+    auto instance = Instantiate(*plugin, pluginPath, width, height);
+    SetParameters(*instance, options);
+    const render::Renderer renderer(plan);
+    std::unique_ptr<render::FrameSource> source =
+        SourceOf(input, options.inputPath, width, height, plan.frameRate, renderer.FirstTime());
+    const auto started = std::chrono::steady_clock::now();
+    render::ProgressLine progress(stderr, plan.frames);
+    const uint32_t written = renderer.Run(*instance, *source, *sink, &progress);
+    instance->Close();
+    PrintSummary(options.outPath, written, width, height, plan.frameRate, SecondsSince(started));
     return 0;
+}
+
+void PrintError(const std::exception& error) {
+    std::string message = error.what();
+    for (char& c : message)
+        if (c == '\n') c = ' ';
+    std::fprintf(stderr, "nx7render: %s\n", message.c_str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        const render::RenderOptions options = render::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+        const RenderOptions options = render::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
             std::fputs(render::CommandLine::Usage().c_str(), stdout);
             return 0;
         }
         return Render(options);
+    } catch (const UsageError& error) {
+        PrintError(error);
+        return 2;
     } catch (const std::exception& error) {
-        std::string message = error.what();
-        for (char& c : message)
-            if (c == '\n') c = ' ';
-        std::fprintf(stderr, "nx7render: %s\n", message.c_str());
+        PrintError(error);
         return 1;
     }
 }

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,8 +97,31 @@ TEST_F(TinyEffect, InstanceReadsDisplayNamesAndRoundTripsValues) {
     instance.Set("Label", "hello world");
     EXPECT_EQ(instance.GetText("Label"), "hello world");
     EXPECT_THROW(instance.Set("Amount", "lots"), host::HostError);
-    EXPECT_THROW(instance.Set("Misbehave", "Sometimes"), host::HostError);
     EXPECT_THROW(instance.Set("Misbehave", "6"), host::HostError);
+    EXPECT_THROW(instance.Set("Misbehave", "-1"), host::HostError);
+    // Refusals name what would fit: the range, the options.
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"1.5", "Amount must be between 0 and 1, not 1.5"},
+        {"-0.01", "Amount must be between 0 and 1, not -0.01"},
+        {"nan", "Amount must be between 0 and 1, not nan"},
+    };
+    for (const auto& [value, message] : refused) {
+        try {
+            instance.Set("Amount", value);
+            ADD_FAILURE() << value << " was accepted";
+        } catch (const host::HostError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+    EXPECT_FLOAT_EQ(instance.GetFloat("Amount"), 0.25f) << "a refused value is not sent";
+    try {
+        instance.Set("Misbehave", "Sometimes");
+        ADD_FAILURE() << "an unknown option label was accepted";
+    } catch (const host::HostError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Misbehave has no option \"Sometimes\" (options: \"Clean\", \"Leave Program\", \"Leave Blend\", "
+                  "\"Change Alignment\", \"Leave Unit 1\", \"Raise GL Error\" or positions 0-5)");
+    }
     EXPECT_THROW(instance.Set("Nothing", "1"), host::HostError);
     EXPECT_THROW(instance.SetFloat("Label", 1.0f), host::HostError);
     instance.Close();
