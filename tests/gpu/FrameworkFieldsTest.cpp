@@ -219,4 +219,23 @@ TEST(MotionField, ThresholdFollowsSensitivity)
     EXPECT_LT(raw, 0.8f);
 }
 
+// A resize re-creates the field targets: the motion trail starts from zero and
+// the motion field ignores changes for two frames while its luma reference fills in again.
+TEST(MotionField, ResizeRestartsTheTrail)
+{
+    rig::Rig r(160, 16);
+    for (float grey : {0.2f, 0.2f, 0.8f})
+        r.Frame(rig::Uniform(160, 16, grey));
+    ASSERT_NEAR(r.MotionField().AtUV(0.5f, 0.5f)[0], 1.0f, kHalfFloatTolerance);
+    r.Resize(150, 16);
+    for (float grey : {0.2f, 0.8f}) {
+        r.Frame(rig::Uniform(150, 16, grey));
+        EXPECT_EQ(r.MotionField().AtUV(0.5f, 0.5f)[0], 0.0f) << "restarting, grey " << grey;
+        EXPECT_EQ(r.MotionField().width, 480);
+        EXPECT_EQ(r.MotionField().height, 51);
+    }
+    r.Frame(rig::Uniform(150, 16, 0.2f));
+    EXPECT_NEAR(r.MotionField().AtUV(0.5f, 0.5f)[0], 1.0f, kHalfFloatTolerance) << "detecting again";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // gets, the brand units, and what GL release and a new GL initialisation leave behind.
 #include "FrameworkRig.h"
 
+#include "framework/InternalProgram.h"
 #include "framework/SharedTargetPool.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +269,75 @@ TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames)
         EXPECT_FALSE(first.front().rgba == first.back().rgba);
     }  // GL release, then the host's own texture and framebuffers go
     EXPECT_EQ(LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
+}
+
+TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder)
+{
+    const host::Picture input = rig::Uniform(32, 16, 0.5f);
+    rig::Rig plain(32, 16);
+    plain.Frame(input);
+    EXPECT_EQ(plain.Effect().hookCalls, (std::vector<std::string>{"FieldsReady", "SetDrawUniforms", "AfterDraw"}));
+
+    rig::Rig branded(32, 16, FXBase::kScopeFullFrame, true);
+    branded.Frame(input);
+    branded.Frame(input);
+    const std::vector<std::string> frame = {"FieldsReady", "SetBrandUniforms", "SetDrawUniforms", "AfterDraw",
+                                            "AfterBrandDraw"};
+    std::vector<std::string> twoFrames = frame;
+    twoFrames.insert(twoFrames.end(), frame.begin(), frame.end());
+    EXPECT_EQ(branded.Effect().hookCalls, twoFrames) << "SetBrandUniforms gets the main program, bound";
+}
+
+// The main pass reads the newest element of every field: the probe shows the fields at each
+// output pixel, which lands exactly on a field texel (output 96 x 32, fields 480 x 160).
+TEST(Pipeline, MainPassReadsTheNewestFields)
+{
+    rig::Rig r(96, 32, FXBase::kScopePersonLumaKey);
+    r.Set("Probe", ProbeEffect::kShowFields);
+    r.Set("Inertia", 2.0f);
+    host::Picture output;
+    for (int i = 0; i < 8; ++i) {
+        r.SetTime(1.0 + i * kFrame60);
+        output = r.Frame(MovingBar(i));
+    }
+    const rig::Field mask = r.MaskField();
+    const rig::Field motion = r.MotionField();
+    const rig::Field physics = r.PhysicsField();
+    ASSERT_EQ(mask.height, 160);
+    int moving = 0;
+    for (uint32_t y = 2; y < 32; y += 5) {
+        for (uint32_t x = 0; x < 96; ++x) {
+            const int fx = 5 * static_cast<int>(x) + 2;
+            const int fy = 5 * static_cast<int>(31 - y) + 2;  // output rows run top first
+            EXPECT_NEAR(ByteOf(output, x, y, 0), mask.At(fx, fy)[0], 0.6f / 255.0f) << x << "," << y;
+            EXPECT_NEAR(ByteOf(output, x, y, 1), motion.At(fx, fy)[0], 0.6f / 255.0f) << x << "," << y;
+            EXPECT_NEAR(ByteOf(output, x, y, 2), std::clamp(0.5f + 5.0f * physics.At(fx, fy)[2], 0.0f, 1.0f),
+                        0.6f / 255.0f)
+                << x << "," << y;
+            moving += motion.At(fx, fy)[0] > 0.1f;
+        }
+    }
+    EXPECT_GT(moving, 0) << "the bar left a trail";
+}
+
+// A lazily compiled program that fails is not compiled again every frame, only after release.
+TEST(Pipeline, FailedLazyCompileIsLatchedUntilRelease)
+{
+    { rig::Rig makesTheContextCurrent(16, 16); }
+    fx::InternalProgram missing("framework/NoSuchPass.glsl");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(missing.EnsureCompiled());
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << "the compile error is reported";
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(missing.EnsureCompiled());
+    EXPECT_FALSE(missing.EnsureCompiled());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no new attempt";
+    EXPECT_TRUE(missing.HasFailed());
+    missing.Release();
+    EXPECT_FALSE(missing.HasFailed());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(missing.EnsureCompiled());
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << "tried again after release";
 }
 
 }  // namespace

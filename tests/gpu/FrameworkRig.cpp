@@ -47,6 +47,14 @@ void ProbeEffect::FieldsReady()
 {
     ++fieldsReadyCalls;
     glGetIntegerv(GL_VIEWPORT, viewportAtFieldsReady.data());
+    hookCalls.push_back("FieldsReady");
+}
+
+void ProbeEffect::SetBrandUniforms(GLuint program)
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    hookCalls.push_back(static_cast<GLuint>(bound) == program ? "SetBrandUniforms" : "SetBrandUniforms(unbound)");
 }
 
 Rgba Field::At(int x, int y) const

@@ -30,9 +30,15 @@ public:
 
     int fieldsReadyCalls = 0;
     std::array<GLint, 4> viewportAtFieldsReady{};
+    // Hooks in the order they ran; SetBrandUniforms notes whether it got the bound program.
+    std::vector<std::string> hookCalls;
 
 protected:
     void FieldsReady() override;
+    void SetBrandUniforms(GLuint program) override;
+    void SetDrawUniforms() override { hookCalls.push_back("SetDrawUniforms"); }
+    void AfterDraw() override { hookCalls.push_back("AfterDraw"); }
+    void AfterBrandDraw() override { hookCalls.push_back("AfterBrandDraw"); }
 };
 
 // Texels of a float RGBA read-back, rows bottom first as GL stores them.

@@ -11,7 +11,7 @@ const int kShowFields = 5;      // r = mask, g = motion trail, b = 0.5 + displac
 void main()
 {
     int probe = int(Probe + 0.5);
-    vec2 uv = i_uv / maxUV;
+    vec2 uv = fxUV0 / maxUV;  // undisplaced by the body's inertia
     if (probe == kShowBeatClock) {
         fragColor = vec4(fract(beatClock), floor(beatClock) / 255.0, 0.0, 1.0);
     } else if (probe == kShowResolution) {
