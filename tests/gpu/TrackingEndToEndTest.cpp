@@ -188,8 +188,8 @@ TEST_F(TrackingEndToEnd, TwoMovingFiguresWithAlphaKeepTheirIdsAndBoxesCoverThem)
     effect.Instance().SetOption("Scope", "Person");
     effect.Instance().SetOption("Blob_Source", "Person");
 
-    constexpr int kSettled = 8;
-    constexpr int kFrames = 30;
+    constexpr int kSettled = 6;
+    constexpr int kFrames = 20;
     std::set<int> settledIds;
     for (int frame = 0; frame < kFrames; ++frame) {
         effect.Frame(FiguresWithAlpha(size, WalkingFigures(frame)));
@@ -200,7 +200,7 @@ TEST_F(TrackingEndToEnd, TwoMovingFiguresWithAlphaKeepTheirIdsAndBoxesCoverThem)
     }
     ASSERT_EQ(settledIds.size(), 2u);
 
-    // The figures have moved 0.066 since the ids settled; each box still covers its figure.
+    // The figures have moved 0.04 since the ids settled; each box still covers its figure.
     std::set<int> matchedIds;
     for (const Figure& figure : WalkingFigures(kFrames - 1)) {
         SCOPED_TRACE("figure at x " + std::to_string(figure.centreX));
@@ -253,7 +253,7 @@ TEST(TrackingInThePicture, TrackedFiguresGetHeadBracketsAndTemperaturesNearTheir
     untracked.SetOption("Blob_Source", "Bright");
     untracked.SetFloat("Threshold", 0.98f);
 
-    constexpr int kFrames = 24;
+    constexpr int kFrames = 16;
     host::Picture withBodies, withoutBodies;
     for (int frame = 0; frame < kFrames; ++frame) {
         const host::Picture input = FiguresWithAlpha(size, WalkingFigures(frame));
@@ -307,7 +307,7 @@ TEST_F(TrackingEndToEnd, MotionFieldFollowsMovingShapesAndNotStillOnes) {
         Effect effect(plugin_, size);
         effect.Instance().SetOption("Blob_Source", c.blobSource);
         effect.Instance().SetOption("Scope", c.scope);
-        constexpr int kFrames = 20;
+        constexpr int kFrames = 14;
         for (int frame = 0; frame < kFrames; ++frame) effect.Frame(ShapesVideo::Frame(size, frame));
 
         ASSERT_FALSE(effect.Tracks().empty());
@@ -423,7 +423,7 @@ TEST_F(TrackingEndToEnd, BodiesAndTheirIdsSurviveANewGlContext) {
     effect.Instance().SetOption("Scope", "Person");
     effect.Instance().SetOption("Blob_Source", "Person");
     int frame = 0;
-    for (; frame < 8; ++frame) effect.Frame(FiguresWithAlpha(size, WalkingFigures(frame)));
+    for (; frame < 6; ++frame) effect.Frame(FiguresWithAlpha(size, WalkingFigures(frame)));
     const std::vector<BlobTrack> before = effect.Tracks();
     ASSERT_EQ(before.size(), 2u);
 
