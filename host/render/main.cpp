@@ -208,11 +208,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void PrintSummary(const std::string& path, uint32_t frames, uint32_t width, uint32_t height, double frameRate,
-                  double seconds) {
-    std::printf("nx7render: wrote %s: %u frame%s of %s at %g fps in %.1f s (%.1f frames/s)\n", path.c_str(), frames,
-                frames == 1 ? "" : "s", SizeText(width, height).c_str(), frameRate, seconds,
-                seconds > 0.0 ? frames / seconds : 0.0);
+// Speed counts every frame rendered, warm-up included: that is where the time went.
+void PrintSummary(const std::string& path, uint32_t frames, uint32_t warmupFrames, uint32_t width, uint32_t height,
+                  double frameRate, double seconds) {
+    std::printf("nx7render: wrote %s: %u frame%s of %s at %g fps (after %u warm-up) in %.1f s, %.1f frames/s\n",
+                path.c_str(), frames, frames == 1 ? "" : "s", SizeText(width, height).c_str(), frameRate, warmupFrames,
+                seconds, seconds > 0.0 ? (frames + warmupFrames) / seconds : 0.0);
 }
 
 // One frame per sweep value, each from a fresh instance so every tile is exactly what a single
@@ -243,7 +244,8 @@ int RenderSweep(const RenderOptions& options, host::Plugin& plugin, const std::s
     progress.Finish();
     instance->Close();
     render::PngSink(options.outPath).Write(sheet.Sheet());
-    PrintSummary(options.outPath, uint32_t(sweep.values.size()), width, height, plan.frameRate,
+    const uint32_t tiles = uint32_t(sweep.values.size());
+    PrintSummary(options.outPath, tiles, tiles * renderer.WarmupFrames(), width, height, plan.frameRate,
                  SecondsSince(started));
     return 0;
 }
@@ -274,7 +276,8 @@ int Render(const RenderOptions& options) {
     render::ProgressLine progress(stderr, plan.frames);
     const uint32_t written = renderer.Run(*instance, *source, *sink, &progress);
     instance->Close();
-    PrintSummary(options.outPath, written, width, height, plan.frameRate, SecondsSince(started));
+    PrintSummary(options.outPath, written, renderer.WarmupFrames(), width, height, plan.frameRate,
+                 SecondsSince(started));
     return 0;
 }
 
