@@ -60,11 +60,13 @@ bool FieldReadback::CopyOut() {
     if (!mapped) return false;
     picture_.resize(static_cast<size_t>(bytes) / sizeof(float));
     std::memcpy(picture_.data(), mapped, static_cast<size_t>(bytes));
-    glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
-    pictureWidth_ = width_;
-    pictureHeight_ = height_;
+    // False means the buffer's contents were lost while it was mapped (a display mode change,
+    // for one): what was copied cannot be trusted, so no picture is left.
+    const bool intact = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
+    pictureWidth_ = intact ? width_ : 0;
+    pictureHeight_ = intact ? height_ : 0;
     pictureChannel_ = channel_;
-    return true;
+    return intact;
 }
 
 void FieldReadback::Request(GLuint framebuffer, int width, int height, int channel) {

@@ -15,7 +15,7 @@ public:
         NothingPending,
         NotReady,   // the GPU is not done; the read-back stays in flight
         Collected,  // Picture() now holds it
-        Lost,       // the wait or the mapping failed; the read-back is dropped
+        Lost,       // the wait, the mapping or the unmapping failed; the read-back is dropped
     };
 
     FieldReadback() = default;
