@@ -31,15 +31,17 @@ float edgeMag( vec2 uv, float r )
 }
 
 // The effect colour takes the volume lighting, is blended with the untouched
-// input by Mix (colour and coverage alike) and leaves as a guarded premultiplied value.
-vec4 finish( vec3 col, float alpha, vec2 uv )
+// input o (premultiplied, read at uv) by Mix, colour and coverage alike, and
+// leaves as a guarded premultiplied value.
+vec4 finish( vec3 col, float alpha, vec2 uv, vec4 o )
 {
-    vec4 o = srcPM( uv );
     vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
     vec3 c = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
     float aa = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
     return safePM( vec4( c * aa, aa ) );
 }
+
+vec4 finish( vec3 col, float alpha, vec2 uv ) { return finish( col, alpha, uv, srcPM( uv ) ); }
 // ---------------------------------------------------------------- end IMAG helpers
 
 #define MAXB 16
@@ -451,7 +453,8 @@ vec4 hudLayer()
 void natureMain()
 {
     SETUP
-    float m = maskAt( uv );
+    // The input under the pixel is read once, for the mask and the final blend alike.
+    float m = maskOf( s4 );
     // The person reads hotter than its brightness alone.
     float v = contrastF( 0.6 * L + 0.45 * m, Contrast );
     vec3 col = ironbow( v );
@@ -461,7 +464,7 @@ void natureMain()
     float alpha = max( max( a, m ), Background );
     if ( HUD > 0.0 )
         hudOver( col, alpha, hudLayer() );
-    fragColor = finish( col, alpha, uv );
+    fragColor = finish( col, alpha, uv, s4 );
 }
 
 void main()

@@ -192,11 +192,11 @@ vec3 _unPM(vec4 c) { return c.a > 1e-4 ? c.rgb / c.a : vec3(0.0); }
 vec4 srcPM(vec2 p) { return texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV); }
 vec3 srcRGB(vec2 p) { return _unPM(srcPM(p)); }
 
-// Full-resolution person mask. Same sources and key window as the mask field,
-// so maskAt(p) and field(p).r agree up to resolution.
-float maskAt(vec2 p)
+// Full-resolution person mask of an input colour c (premultiplied) already read
+// at the pixel. Same sources and key window as the mask field, so maskAt(p) and
+// field(p).r agree up to resolution.
+float maskOf(vec4 c)
 {
-    vec4 c = srcPM(p);
     if (Scope < 0.5) return 1.0;
     int m = int(Mask_Source + 0.5);
     if (m == 1) {
@@ -204,6 +204,8 @@ float maskAt(vec2 p)
     }
     return c.a;
 }
+
+float maskAt(vec2 p) { return maskOf(srcPM(p)); }
 
 vec4 field(vec2 p) { return texture(maskField, clamp(p, 0.0, 1.0)); }
 
@@ -382,7 +384,9 @@ vec4 make3DPM(vec4 fx, vec2 uv, float relief, float edge, float shadow)
 
     float sh = smoothstep(0.05, 0.55, field(uv + vec2(-0.02, 0.032)).b) * 0.55
              + smoothstep(0.3, 0.6, field(uv + vec2(-0.004, 0.006)).b) * 0.35;
-    return over(res, vec4(0.0, 0.0, 0.0, clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a)));
+    // The lighting, its saturation push and the tube's highlights can carry rgb past the
+    // coverage; what leaves here is a valid premultiplied colour.
+    return safePM(over(res, vec4(0.0, 0.0, 0.0, clamp(sh * shadow, 0.0, 0.9) * (1.0 - res.a))));
 }
 
 // Lays a premultiplied overlay onto a straight colour with its own coverage;

@@ -16,16 +16,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace golden {
 
 std::string PathOf(const std::string& name) {
     const char* root = std::getenv("NX7_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/golden/" + name + ".png";
+    return std::string(root ? root : ".") + "/tests/gpu/goldens/" + name + ".png";
 }
 
 bool UpdateRequested() {
-    const char* value = std::getenv("NX7_UPDATE_GOLDEN");
+    const char* value = std::getenv("NX7_UPDATE_GOLDENS");
     return value && std::strcmp(value, "1") == 0;
 }
 
@@ -39,6 +40,8 @@ bool ReadPng(const std::string& path, Image& image) {
 }
 
 bool WritePng(const std::string& path, const Image& image) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;
 }
 

@@ -1,7 +1,7 @@
-// Golden pictures for GPU tests: 8-bit RGBA PNG files under tests/golden/, compared with a
-// stated tolerance. Setting NX7_UPDATE_GOLDEN=1 rewrites the files from the current output
+// Golden pictures for GPU tests: 8-bit RGBA PNG files under tests/gpu/goldens/, compared with
+// a stated tolerance. Setting NX7_UPDATE_GOLDENS=1 rewrites the files from the current output
 // instead of comparing, e.g.
-//   NX7_UPDATE_GOLDEN=1 ctest --test-dir build -R Golden
+//   NX7_UPDATE_GOLDENS=1 ctest --test-dir build -R Golden
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct Difference {
     double fractionAbove = 0.0;  // share of channel values that differ by more than the step limit
 };
 
-// The file of a golden picture: $NX7_SOURCE_DIR/tests/golden/<name>.png.
+// The file of a golden picture: $NX7_SOURCE_DIR/tests/gpu/goldens/<name>.png.
 std::string PathOf(const std::string& name);
 bool UpdateRequested();
 

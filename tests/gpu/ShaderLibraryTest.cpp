@@ -332,18 +332,25 @@ TEST_F(ShaderLibraryTest, Make3DShowsNoShadowThroughAnOpaqueEffect) {
     }
 }
 
-TEST_F(ShaderLibraryTest, Make3DLightsAndEdgesABody) {
+TEST_F(ShaderLibraryTest, Make3DLightsAndEdgesABodyInValidPremultipliedColour) {
     Bind(kMaskUnit, new FloatTexture(kWidth, kHeight, BodyField));
-    const Rgba fx = {0.5f, 0.2f, 0.1f, 1.0f};
-    float largestChange = 0.0f;
-    for (const Rgba& px : Run({kMake3D, fx, {1, 1, 1, 0}})) {
-        for (int ch = 0; ch < 4; ++ch) {
-            ASSERT_TRUE(std::isfinite(px[ch]));
-            largestChange = std::max(largestChange, std::fabs(px[ch] - fx[ch]));
+    // Opaque, and bright and translucent: the lighting, its saturation push and the tube's
+    // highlights must not carry rgb past the coverage.
+    for (const Rgba& fx : {Rgba{0.5f, 0.2f, 0.1f, 1.0f}, Rgba{0.6f, 0.55f, 0.1f, 0.6f}}) {
+        float largestChange = 0.0f;
+        for (const Rgba& px : Run({kMake3D, fx, {1, 1, 1, 0}})) {
+            for (int ch = 0; ch < 4; ++ch) {
+                ASSERT_TRUE(std::isfinite(px[ch]));
+                largestChange = std::max(largestChange, std::fabs(px[ch] - fx[ch]));
+            }
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_GE(px[ch], 0.0f);
+                EXPECT_LE(px[ch], px[3]) << "channel " << ch << " of " << fx[3];
+            }
+            EXPECT_LE(px[3], 1.0f);
         }
-        EXPECT_LE(px[0], px[3] + 1e-6f);
+        EXPECT_GT(largestChange, 0.05f);
     }
-    EXPECT_GT(largestChange, 0.05f);
 }
 
 TEST_F(ShaderLibraryTest, SafePMGivesValidPremultipliedColour) {

@@ -6,6 +6,9 @@
 #include "ffgl/ScreenQuad.h"
 #include "ffgl/ShaderProgram.h"
 #include "host/EglContext.h"
+#include "host/Plugin.h"
+#include "host/PluginInstance.h"
+#include "host/render/DemoScene.h"
 #include "plugin/IMAG_FLIR.h"
 #include "tests/gpu/GoldenImage.h"
 
@@ -14,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -241,27 +246,33 @@ host::EglContext* ThermalLookTest::context_ = nullptr;
 ffgl::ScreenQuad* ThermalLookTest::quad_ = nullptr;
 ffgl::ShaderProgram* ThermalLookTest::program_ = nullptr;
 
-// Times at which the scan line (fract(t / 4) up the frame) stands at a known height.
+// Height of the scan line at time t: it climbs the frame once every 4 s.
+float ScanLineAt(float t) { return t / 4.0f - std::floor(t / 4.0f); }
+// Times at which the scan line stands at a known height.
 float TimeWithScanLineAt(float y) { return 4.0f * y + 8.0f; }
 bool FarFromScanLine(float v, float scanY) { return std::fabs(v - scanY) > 0.15f; }
 
-// The scalar the colour was scaled by if it is `expected` times one factor; NaN otherwise.
-float CommonFactor(const Rgba& px, const Rgb& expected, float alpha) {
+// Whether px is the straight colour `expected` at coverage `alpha`, all three channels scaled by
+// one sensor-noise factor in 0.95..1.02.
+::testing::AssertionResult NoiseScaled(const Rgba& px, const Rgb& expected, float alpha) {
     float lo = 1e9f, hi = -1e9f;
     for (int c = 0; c < 3; ++c) {
-        const float f = px[c] / (expected[c] * alpha);
-        lo = std::min(lo, f);
-        hi = std::max(hi, f);
+        const float base = expected[c] * alpha;
+        if (base <= 0.0f) {
+            if (px[c] != 0.0f) return ::testing::AssertionFailure() << "channel " << c << " is " << px[c] << ", not 0";
+            continue;
+        }
+        lo = std::min(lo, px[c] / base);
+        hi = std::max(hi, px[c] / base);
     }
-    return hi - lo < 2e-3f ? 0.5f * (lo + hi) : std::nanf("");
+    if (lo < kNoiseLow - 1e-4f || hi > kNoiseHigh + 1e-4f || hi - lo > 2e-3f)
+        return ::testing::AssertionFailure() << "rgb " << px[0] << " " << px[1] << " " << px[2] << " is "
+                                             << lo << ".." << hi << " times the expected " << expected[0] << " "
+                                             << expected[1] << " " << expected[2] << " at alpha " << alpha;
+    return ::testing::AssertionSuccess();
 }
 
-#define EXPECT_NOISE_FACTOR(px, expected, alpha, where)                   \
-    do {                                                                  \
-        const float factor_ = CommonFactor(px, expected, alpha);          \
-        EXPECT_GE(factor_, kNoiseLow - 1e-4f) << where;                   \
-        EXPECT_LE(factor_, kNoiseHigh + 1e-4f) << where;                  \
-    } while (0)
+#define EXPECT_NOISE_FACTOR(px, expected, alpha, where) EXPECT_TRUE(NoiseScaled(px, expected, alpha)) << where
 
 // A person (opaque ellipse, luma rising upwards) on a transparent background.
 bool InPerson(float u, float v) { return std::pow((u - 0.5f) / 0.18f, 2) + std::pow((v - 0.45f) / 0.35f, 2) < 1.0f; }
@@ -339,17 +350,25 @@ TEST_F(ThermalLookTest, TemperatureFollowsBrightnessMaskAndContrast) {
 }
 
 TEST_F(ThermalLookTest, HudOffDrawsNothingEvenWithTextBodiesAndRecDot) {
-    const float scanY = 0.5f;
     Scene scene;
-    scene.time = TimeWithScanLineAt(scanY) + 0.7f;  // REC dot in its bright phase
+    scene.time = 2.0f;  // REC dot in its bright phase: fract(0.8 t) = 0.6
     scene.params = {{"Background", 1.0f}, {"HUD", 0.0f}, {"Text_Size", 2.0f}};
     scene.brandLines = 16;
     scene.blobs = {{{0.3f, 0.2f, 0.6f, 0.9f}, {1, 4, 0.1f, 3}}};
     const Frame f = Render(scene);
+    const float scanY = ScanLineAt(scene.time);
     const Rgb cold = Ironbow(0.0f);
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
-            if (FarFromScanLine(f.Py(y), scanY)) EXPECT_NOISE_FACTOR(f.At(x, y), cold, 1.0f, x << "," << y);
+            if (FarFromScanLine(f.Py(y), scanY)) {
+                EXPECT_NOISE_FACTOR(f.At(x, y), cold, 1.0f, x << "," << y);
+            }
+    // Near the scan line too, nothing of the HUD shows: the frame is the one without text or bodies.
+    Scene bare = scene;
+    bare.brandLines = 0;
+    bare.blobs.clear();
+    const Frame without = Render(bare);
+    for (size_t i = 0; i < f.pixels.size(); ++i) ASSERT_EQ(f.pixels[i], without.pixels[i]) << "pixel " << i;
 }
 
 struct HudGeometry {
@@ -427,6 +446,11 @@ TEST_F(ThermalLookTest, MixZeroShowsTheInputAtTheHazeDisplacedCoordinate) {
         }
     }
     EXPECT_GT(largestShift, 0.001f);
+    // The scan line still passes over the input picture.
+    const int lineRow = f.Row(scanY);
+    const float gain = 0.07f * std::exp(-std::pow((f.Py(lineRow) - scanY) * 40.0f, 2.0f));
+    EXPECT_GT(gain, 0.05f);
+    for (int x = 4; x < f.width - 4; ++x) EXPECT_GE(f.At(x, lineRow)[2], 0.5f * kNoiseLow + gain - 1e-4f) << x;
 }
 
 TEST_F(ThermalLookTest, EveryPixelIsValidPremultipliedColour) {
@@ -456,7 +480,7 @@ TEST_F(ThermalLookTest, EveryPixelIsValidPremultipliedColour) {
             ASSERT_LE(px[3], 1.0f);
             for (int c = 0; c < 3; ++c) {
                 ASSERT_GE(px[c], 0.0f);
-                ASSERT_LE(px[c], px[3]);
+                ASSERT_LE(px[c], px[3]) << "setting " << (&params - settings) << ", pixel " << (&px - f.pixels.data());
             }
         }
     }
@@ -588,9 +612,36 @@ TEST_F(ThermalLookTest, OnlyVisibleCountedBodiesDraw) {
     }
 }
 
-// Small frames of a whole scene against stored pictures. Tolerance: the sensor noise hashes a
-// sine of large arguments, so a different CPU or driver build may move single 2 x 2 blocks;
-// at most 1 % of the channel values may differ by more than 3 steps, the mean by at most 1.
+// Small frames against stored pictures, rewritten from the current output with
+// NX7_UPDATE_GOLDENS=1. Tolerance: the sensor noise hashes a sine of large arguments, so a
+// different CPU or driver build may move single 2 x 2 blocks; at most 1 % of the channel values
+// may differ by more than 3 steps, the mean by at most 1 step.
+void ExpectMatchesGolden(const std::string& name, const golden::Image& actual) {
+    const std::string path = golden::PathOf(name);
+    if (golden::UpdateRequested()) {
+        ASSERT_TRUE(golden::WritePng(path, actual)) << path;
+        std::printf("wrote %s\n", path.c_str());
+        return;
+    }
+    golden::Image expected;
+    ASSERT_TRUE(golden::ReadPng(path, expected)) << path << " (NX7_UPDATE_GOLDENS=1 writes it)";
+    ASSERT_EQ(expected.width, actual.width) << name;
+    ASSERT_EQ(expected.height, actual.height) << name;
+    const golden::Difference d = golden::Compare(actual, expected, 3);
+    EXPECT_LE(d.fractionAbove, 0.01) << name << ": largest difference " << d.largest;
+    EXPECT_LE(d.mean, 1.0) << name;
+}
+
+golden::Image EightBit(const Frame& f) {
+    golden::Image image{f.width, f.height, {}};
+    image.rgba.reserve(f.pixels.size() * 4);
+    for (int y = f.height - 1; y >= 0; --y)
+        for (int x = 0; x < f.width; ++x)
+            for (float v : f.At(x, y)) image.rgba.push_back(uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
+    return image;
+}
+
+// The look on its own: fixed time, inputs, field, text rows and bodies fed directly.
 TEST_F(ThermalLookTest, GoldenFrames) {
     const struct {
         const char* name;
@@ -610,26 +661,88 @@ TEST_F(ThermalLookTest, GoldenFrames) {
         scene.params = c.params;
         scene.brandLines = 16;
         scene.blobs = {{{0.32f, 0.1f, 0.68f, 0.8f}, {1, 7, 0.2f, 2}}, {{0.05f, 0.3f, 0.15f, 0.5f}, {0.6f, 11, 0.02f, 1}}};
-        const Frame f = Render(scene);
-        golden::Image actual{f.width, f.height, {}};
-        actual.rgba.reserve(f.pixels.size() * 4);
-        for (int y = f.height - 1; y >= 0; --y)
-            for (int x = 0; x < f.width; ++x)
-                for (float v : f.At(x, y)) actual.rgba.push_back(uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)));
-
-        const std::string path = golden::PathOf(c.name);
-        if (golden::UpdateRequested()) {
-            ASSERT_TRUE(golden::WritePng(path, actual)) << path;
-            continue;
-        }
-        golden::Image expected;
-        ASSERT_TRUE(golden::ReadPng(path, expected)) << path << " (NX7_UPDATE_GOLDEN=1 writes it)";
-        ASSERT_EQ(expected.width, actual.width);
-        ASSERT_EQ(expected.height, actual.height);
-        const golden::Difference d = golden::Compare(actual, expected, 3);
-        EXPECT_LE(d.fractionAbove, 0.01) << c.name << " largest " << d.largest;
-        EXPECT_LE(d.mean, 1.0) << c.name;
+        ExpectMatchesGolden(c.name, EightBit(Render(scene)));
     }
+}
+
+// Sets an environment variable for the life of the object, then puts the old state back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
+        else unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+// The built plugin as a host runs it: the demo scene at 30 fps up to 3 s of host time, with the
+// frame clock on the host time, so the fields, the tracker and the smoothing always reach the
+// same state.
+host::Picture PluginFrame(const std::vector<std::pair<std::string, std::string>>& settings, int framesBefore) {
+    const ScopedEnv demoClock("FX_DEMO_CLOCK", "1");  // read when the plugin is loaded
+    host::Plugin plugin(NX7_PLUGIN_PATH);
+    host::PluginInstance instance(plugin, 320, 180);
+    for (const auto& [name, value] : settings) instance.Set(name, value);
+    render::DemoScene scene(320, 180);
+    host::Picture picture;
+    for (int frame = framesBefore; frame >= 0; --frame) {
+        const double seconds = 3.0 - frame / 30.0;
+        instance.SetTime(seconds);
+        picture = instance.Process(scene.Frame(seconds));
+    }
+    instance.Close();
+    return picture;
+}
+
+// The whole effect through the frame pipeline: the same host time gives the same frame.
+TEST_F(ThermalLookTest, PluginGoldenFrames) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+    } cases[] = {
+        {"plugin_demo_default", {}},
+        {"plugin_demo_person_volume", {{"Scope", "1"}, {"Volume_3D", "0.8"}, {"Background", "0.4"}, {"Text_Size", "1.6"}}},
+    };
+    for (const auto& c : cases) {
+        const host::Picture p = PluginFrame(c.settings, 3);
+        ExpectMatchesGolden(c.name, golden::Image{int(p.width), int(p.height), p.rgba});
+    }
+}
+
+// The brand texture and logo live on units 13 and 14. Whatever the host leaves bound there must
+// never reach the picture: the pipeline binds its own textures on those units, or the brand
+// functions do not sample them (no text lines, no logo loaded).
+TEST_F(ThermalLookTest, HostTexturesOnTheBrandUnitsNeverShow) {
+    const std::vector<std::pair<std::string, std::string>> settings = {{"Text_Size", "2"}, {"Logo_Place", "Center"}};
+    const host::Picture clean = PluginFrame(settings, 1);
+    FloatTexture ink(4, 4, [](float, float) { return Rgba{1, 1, 1, 1}; });
+    for (GLuint unit : {13u, 14u}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, ink.Id());
+    }
+    glActiveTexture(GL_TEXTURE0);
+    const host::Picture withInk = PluginFrame(settings, 1);
+    for (GLuint unit : {13u, 14u}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    ASSERT_EQ(clean.rgba.size(), withInk.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < clean.rgba.size(); ++i) differing += clean.rgba[i] != withInk.rgba[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

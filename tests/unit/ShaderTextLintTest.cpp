@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -55,13 +56,26 @@ size_t CountOccurrences(const std::string& text, const std::string& word) {
     return count;
 }
 
+// The text without its comments, so that words in explanations do not count as code.
+std::string WithoutComments(const std::string& text) {
+    static const std::regex comments(R"(//[^\n]*|/\*[\s\S]*?\*/)");
+    return std::regex_replace(text, comments, " ");
+}
+
 TEST(ShaderTextLint, FlirTextIsPlainGlsl410Core) {
     const std::string text = FlirFragmentText();
     EXPECT_EQ(text.rfind("#version 410 core\n", 0), 0u) << "the text must open with the version line";
     EXPECT_EQ(CountOccurrences(text, "#version"), 1u);
     EXPECT_EQ(CountOccurrences(text, "#extension"), 0u);
-    EXPECT_EQ(CountOccurrences(text, "texture2D"), 0u);
-    EXPECT_EQ(CountOccurrences(text, "gl_FragColor"), 0u);
+    // Names of the compatibility profile and of GLSL before 1.30, which a strict core driver
+    // rejects even where Mesa and the validator let them pass.
+    static const std::regex deprecated(
+        R"(\b(texture[123]D\w*|textureCube\w*|shadow[12]D\w*|gl_FragColor|gl_FragData|gl_TexCoord|)"
+        R"(gl_(Front|Back)\w*Color|gl_Color|gl_SecondaryColor|gl_ModelView\w*|gl_Projection\w*|)"
+        R"(gl_NormalMatrix|gl_Fog\w*|ftransform|attribute|varying)\b)");
+    const std::string code = WithoutComments(text);
+    std::smatch found;
+    EXPECT_FALSE(std::regex_search(code, found, deprecated)) << "uses " << found.str();
 }
 
 TEST(ShaderTextLint, FlirTextPassesGlslangValidator) {
