@@ -4,6 +4,7 @@
 #include "FrameworkRig.h"
 
 #include "framework/InternalProgram.h"
+#include "host/EglContext.h"
 #include "framework/SharedTargetPool.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,29 @@ TEST(Pipeline, InstancesOfOneSizeShareTheScaledTargetAndSurviveEachOthersTeardow
     second.ReleaseGL();
     otherSize.ReleaseGL();
     EXPECT_EQ(pool.EntryCount(), entriesBefore) << "the last sharer frees the entry";
+}
+
+TEST(Pipeline, SharedTargetsAreNeverSharedAcrossContexts)
+{
+    { rig::Rig makesTheContextCurrent(16, 16); }
+    fx::SharedTargetPool& pool = fx::SharedTargetPool::Instance();
+    fx::SharedTarget* here = nullptr;
+    ASSERT_TRUE(pool.Acquire(here, 32, 24));
+    {
+        host::EglContext other;  // current from here on
+        fx::SharedTarget* there = nullptr;
+        ASSERT_TRUE(pool.Acquire(there, 32, 24));
+        EXPECT_NE(there, here);
+        EXPECT_EQ(here->references, 1);
+        pool.Release(there);
+    }
+    rig::MakeRigContextCurrent();
+    fx::SharedTarget* again = nullptr;
+    ASSERT_TRUE(pool.Acquire(again, 32, 24));
+    EXPECT_EQ(again, here) << "same context, size and format";
+    EXPECT_EQ(here->references, 2);
+    pool.Release(again);
+    pool.Release(here);
 }
 
 TEST(Pipeline, BeatClockCountsAWrapOfTheBarPhaseAsOneBar)

@@ -72,6 +72,8 @@ Rgba Field::AtUV(float u, float v) const
     return At(static_cast<int>(u * width), static_cast<int>(v * height));
 }
 
+void MakeRigContextCurrent() { SharedContext().MakeCurrent(); }
+
 Field ReadTexture(GLuint texture)
 {
     Field field;

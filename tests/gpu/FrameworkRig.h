@@ -54,6 +54,9 @@ struct Field {
 
 Field ReadTexture(GLuint texture);
 
+// Makes the context every rig renders in current again (after a test used another one).
+void MakeRigContextCurrent();
+
 // Opaque (or translucent) uniform grey, premultiplied.
 host::Picture Uniform(uint32_t w, uint32_t h, float grey, float alpha = 1.0f);
 
