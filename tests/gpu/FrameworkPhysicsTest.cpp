@@ -101,6 +101,11 @@ TEST_F(Physics, BodyVelocityHasTheBodysDirectionAndSpeed)
         m = Frame(left -= kStep);
     EXPECT_LT(m.meanVelocityX, -0.3f * kBodySpeed) << "moving left";
     EXPECT_GT(m.meanVelocityX, -2.0f * kBodySpeed);
+
+    rig_.Resize(kWidth, kViewportHeight + 4);  // a new field grid restarts the physics
+    m = Frame(left -= kStep);
+    EXPECT_EQ(m.meanVelocityX, 0.0f);
+    EXPECT_EQ(m.largestDisplacement, 0.0f);
 }
 
 // Half floats hold 0.08 as 0.0800171.
