@@ -47,13 +47,13 @@ const std::vector<BlobDetection>& BlobDetector::Detect(const std::vector<float>&
 
 void BlobDetector::MarkOnCells(const std::vector<float>& rgba, int width, int channel,
                                float threshold) {
-    on_.resize(static_cast<size_t>(cols_) * rows_);
+    open_.resize(static_cast<size_t>(cols_) * rows_);
     const size_t rowFloats = static_cast<size_t>(width) * 4;
     // One cell row at a time, its four texel rows read side by side: the picture is streamed
     // once and no per-cell sums go through memory.
     for (int row = 0; row < rows_; ++row) {
         const float* bottom = rgba.data() + row * kCellSize * rowFloats + channel;
-        unsigned char* on = on_.data() + static_cast<size_t>(row) * cols_;
+        unsigned char* on = open_.data() + static_cast<size_t>(row) * cols_;
         for (int col = 0; col < cols_; ++col)
             on[col] = CellSum(bottom + col * kCellSize * 4, rowFloats) * kCellMeanScale > threshold;
     }
@@ -61,31 +61,29 @@ void BlobDetector::MarkOnCells(const std::vector<float>& rgba, int width, int ch
 
 void BlobDetector::FindRegions() {
     const int cellCount = cols_ * rows_;
-    visited_.assign(cellCount, 0);
     stack_.resize(cellCount);
     for (int cell = 0; cell < cellCount; ++cell) {
-        if (on_[cell] && !visited_[cell]) GrowRegion(cell);
+        if (open_[cell]) GrowRegion(cell);
     }
 }
 
 // Grows the region around `startCell` over its 4-connected on neighbours and records it when it
-// is large enough. Works on local copies of the grid pointers: the visited stores could
+// is large enough. Works on local copies of the grid pointers: the stores into the grid could
 // otherwise alias the members and force them to be reloaded on every cell.
 void BlobDetector::GrowRegion(int startCell) {
     const int cols = cols_, rows = rows_;
-    const unsigned char* on = on_.data();
-    int* visited = visited_.data();
+    unsigned char* open = open_.data();
     CellPosition* stack = stack_.data();
     int top = 0;
     auto pushIfOn = [&](int cell, int col, int row) {
-        if (!on[cell] || visited[cell]) return;
-        visited[cell] = 1;
+        if (!open[cell]) return;
+        open[cell] = 0;
         stack[top++] = {col, row};
     };
 
     int cells = 0;
     int minCol = cols, maxCol = -1, minRow = rows, maxRow = -1;
-    visited[startCell] = 1;
+    open[startCell] = 0;
     stack[top++] = {startCell % cols, startCell / cols};
     while (top > 0) {
         const auto [col, row] = stack[--top];

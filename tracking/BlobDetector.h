@@ -31,8 +31,9 @@ private:
 
     int cols_ = 0;
     int rows_ = 0;
-    std::vector<unsigned char> on_;
-    std::vector<int> visited_;
+    // Per cell: on and not yet taken into a region. Region growth clears a cell as it takes
+    // it, so one array is both the on mask and the visited mark.
+    std::vector<unsigned char> open_;
     // Flat region-growth stack; every cell is pushed at most once, so it never grows past the
     // cell count.
     struct CellPosition {
