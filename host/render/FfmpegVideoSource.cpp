@@ -75,12 +75,14 @@ FfmpegVideoSource::FfmpegVideoSource(const std::string& path, uint32_t width, ui
                       "-f", "rawvideo", "-pix_fmt", "rgba", "pipe:1"});
     ffmpeg_ = std::make_unique<ChildProcess>(arguments, ChildProcess::Pipe::FromOutput);
     ReadNext();
-    if (!hasNext_) throw std::runtime_error("ffmpeg could not decode a frame of " + path + ": " + Reason(*ffmpeg_));
+    if (!hasNext_) throw std::runtime_error(path + " holds no frame from " + NumberText(startSeconds) + " s on");
 }
 
 void FfmpegVideoSource::ReadNext() {
     hasNext_ = ffmpeg_->Read(next_.rgba.data(), next_.rgba.size()) == next_.rgba.size();
-    if (hasNext_) Premultiply(next_);
+    if (hasNext_) return Premultiply(next_);
+    // The end of the frames: a decoder that failed on the way is an error, not a short video.
+    if (ffmpeg_->Wait() != 0) throw std::runtime_error("ffmpeg could not decode " + path_ + ": " + Reason(*ffmpeg_));
 }
 
 host::Picture FfmpegVideoSource::Frame(double) {

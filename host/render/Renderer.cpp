@@ -3,6 +3,7 @@
 #include "host/PluginInstance.h"
 #include "host/render/FrameSink.h"
 #include "host/render/FrameSource.h"
+#include "host/render/Interruption.h"
 #include "host/render/ProgressLine.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ uint32_t Renderer::Run(host::PluginInstance& instance, FrameSource& source, Fram
                        ProgressLine* progress) const {
     uint32_t written = 0;
     for (uint64_t frame = 0; frame < uint64_t(warmup_) + plan_.frames && !source.AtEnd(); ++frame) {
+        if (Interruption::Requested()) break;
         const double seconds = std::max(0.0, TimeOf(frame));
         const double beats = seconds * kHostBpm / 60.0;
         instance.SetTime(seconds);
@@ -44,6 +46,9 @@ uint32_t Renderer::Run(host::PluginInstance& instance, FrameSource& source, Fram
         if (progress) progress->Update(written);
     }
     if (progress) progress->Finish();
+    // A helper process stopped by the same Ctrl-C may look like an input that ended: check
+    // the request itself, so nothing interrupted is ever finished as if complete.
+    if (Interruption::Requested()) throw std::runtime_error("interrupted");
     if (written == 0) throw std::runtime_error("the input ends before the first frame to write (see --start)");
     sink.Finish();
     return written;

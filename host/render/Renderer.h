@@ -32,7 +32,8 @@ public:
     double FirstTime() const { return TimeOf(0); }
 
     // Renders the run and finishes the sink; returns the frames written. Throws
-    // std::runtime_error when the source ends before the first written frame.
+    // std::runtime_error when the source ends before the first written frame, or when an
+    // interruption was requested (see Interruption).
     uint32_t Run(host::PluginInstance& instance, FrameSource& source, FrameSink& sink,
                  ProgressLine* progress = nullptr) const;
 

@@ -11,6 +11,7 @@
 #include "host/render/DemoScene.h"
 #include "host/render/FfmpegVideoSink.h"
 #include "host/render/FfmpegVideoSource.h"
+#include "host/render/Interruption.h"
 #include "host/render/LabelFont.h"
 #include "host/render/OutputCapture.h"
 #include "host/render/PictureSource.h"
@@ -291,6 +292,7 @@ void PrintError(const std::exception& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    render::Interruption::Watch();
     try {
         const RenderOptions options = render::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
@@ -302,6 +304,10 @@ int main(int argc, char** argv) {
         PrintError(error);
         return 2;
     } catch (const std::exception& error) {
+        if (render::Interruption::Requested()) {
+            std::fputs("nx7render: interrupted\n", stderr);
+            return render::Interruption::ExitStatus();
+        }
         PrintError(error);
         return 1;
     }
