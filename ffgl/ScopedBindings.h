@@ -96,4 +96,20 @@ private:
     GLint previous_ = 0;
 };
 
+// Binds a buffer to the pixel-unpack target (0: texture uploads read client memory, whatever
+// buffer the host left bound) and restores the previous one.
+class ScopedPixelUnpackBufferBinding {
+public:
+    explicit ScopedPixelUnpackBufferBinding(GLuint buffer) {
+        glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &previous_);
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    }
+    ~ScopedPixelUnpackBufferBinding() { glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(previous_)); }
+    ScopedPixelUnpackBufferBinding(const ScopedPixelUnpackBufferBinding&) = delete;
+    ScopedPixelUnpackBufferBinding& operator=(const ScopedPixelUnpackBufferBinding&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
 }  // namespace ffgl

@@ -1,5 +1,7 @@
 #include "framework/EmptyTexture.h"
 
+#include "ffgl/ScopedBindings.h"
+
 namespace fx {
 
 bool EmptyTexture::Create()
@@ -14,13 +16,12 @@ bool EmptyTexture::Create()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // The texel comes from client memory even if the host left an unpack buffer bound.
-    GLint unpackBuffer = 0;
-    glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBuffer);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    const GLubyte transparent[4] = {0, 0, 0, 0};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent);
-    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer));
+    {
+        // The texel comes from client memory even if the host left an unpack buffer bound.
+        ffgl::ScopedPixelUnpackBufferBinding noUnpackBuffer(0);
+        const GLubyte transparent[4] = {0, 0, 0, 0};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, transparent);
+    }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     return texture_ != 0;
 }

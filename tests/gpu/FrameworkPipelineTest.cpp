@@ -364,4 +364,42 @@ TEST(Pipeline, FailedLazyCompileIsLatchedUntilRelease)
     EXPECT_FALSE(testing::internal::GetCapturedStdout().empty()) << "tried again after release";
 }
 
+// A host that leaves its own textures on every unit, another unit selected and a pixel unpack
+// buffer bound gets all of it back after GL initialisation and after frames that use every
+// pass (the rig compares the whole state around each call).
+TEST(Pipeline, HostBindingsSurviveInitialisationAndFrames)
+{
+    rig::Rig r(48, 24, FXBase::kScopePersonLumaKey, true);
+    GLuint textures[16] = {};
+    glGenTextures(16, textures);
+    const GLubyte grey[4] = {90, 90, 90, 255};
+    for (GLuint unit = 0; unit < 16; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, textures[unit]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    }
+    glActiveTexture(GL_TEXTURE7);
+    GLuint unpackBuffer = 0;
+    glGenBuffers(1, &unpackBuffer);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpackBuffer);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+
+    r.Reinitialise();
+    r.Set("Render_Scale", 3.0f);
+    r.Set("Motion_Mode", 1.0f);
+    for (int i = 0; i < 3; ++i)
+        r.Frame(MovingBar(i));
+    EXPECT_TRUE(r.Effect().Gpu().input.RevealField().Exists()) << "the motion reveal ran";
+    EXPECT_NE(r.Effect().Gpu().scaledSize, (fx::GridSize{})) << "the scaled output ran";
+
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(1, &unpackBuffer);
+    for (GLuint unit = 0; unit < 16; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(16, textures);
+}
+
 }  // namespace

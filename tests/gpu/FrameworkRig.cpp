@@ -1,6 +1,7 @@
 #include "FrameworkRig.h"
 
 #include "ffgl/GlewLoader.h"
+#include "ffgl/ScopedBindings.h"
 #include "host/EglContext.h"
 #include "host/GlStateSnapshot.h"
 
@@ -175,9 +176,13 @@ host::Picture Rig::Frame(const host::Picture& input, uint32_t hardwareWidth, uin
 {
     const uint32_t hw = hardwareWidth ? hardwareWidth : input.width;
     const uint32_t hh = hardwareHeight ? hardwareHeight : input.height;
-    if (!input_ || input_->HardwareWidth() != hw || input_->HardwareHeight() != hh)
-        input_ = std::make_unique<host::HostTexture>(hw, hh);
-    input_->Upload(input);
+    {
+        // The host's own upload reads client memory, whatever a test left bound for the plugin.
+        ffgl::ScopedPixelUnpackBufferBinding hostUpload(0);
+        if (!input_ || input_->HardwareWidth() != hw || input_->HardwareHeight() != hh)
+            input_ = std::make_unique<host::HostTexture>(hw, hh);
+        input_->Upload(input);
+    }
     ffgl::TextureRecord record = input_->Record();
     if (nearestInput_) {
         GLint previous = 0;
