@@ -1,22 +1,12 @@
 #include "host/render/FfmpegVideoSink.h"
 
 #include "host/render/CommandLine.h"
+#include "host/render/NumberText.h"
 #include "host/render/PremultipliedAlpha.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace render {
-
-namespace {
-
-std::string FrameRateText(double frameRate) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", frameRate);
-    return text;
-}
-
-}  // namespace
 
 std::vector<std::string> FfmpegVideoSink::CodecArguments(const std::string& extension, bool keepAlpha) {
     if (extension == ".webm")
@@ -41,7 +31,7 @@ FfmpegVideoSink::FfmpegVideoSink(const std::string& path, const VideoFormat& for
     std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
                                           "-f", "rawvideo", "-pix_fmt", "rgba",
                                           "-s", std::to_string(format.width) + "x" + std::to_string(format.height),
-                                          "-framerate", FrameRateText(format.frameRate), "-i", "pipe:0"};
+                                          "-framerate", NumberText(format.frameRate), "-i", "pipe:0"};
     arguments.insert(arguments.end(), codec.begin(), codec.end());
     // "file:" keeps ffmpeg from reading a protocol or an option into the name.
     arguments.push_back("file:" + file_.TemporaryPath());

@@ -1,9 +1,9 @@
 #include "host/render/FfmpegVideoSource.h"
 
+#include "host/render/NumberText.h"
 #include "host/render/PremultipliedAlpha.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -14,12 +14,6 @@ namespace {
 
 // ffprobe's answer is a few short lines.
 constexpr size_t kMaxProbeText = 4096;
-
-std::string NumberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
 
 // "30000/1001" or "25" to frames per second; 0 for "0/0" or anything unreadable.
 double ParseRate(const std::string& text) {

@@ -12,6 +12,7 @@
 #include "host/render/FfmpegVideoSink.h"
 #include "host/render/FfmpegVideoSource.h"
 #include "host/render/Interruption.h"
+#include "host/render/NumberText.h"
 #include "host/render/LabelFont.h"
 #include "host/render/OutputCapture.h"
 #include "host/render/PictureSource.h"
@@ -103,7 +104,7 @@ uint32_t FrameCount(const RenderOptions& options, const Input& input, OutputKind
     if (input.video.duration <= 0.0) return kUntilInputEnds;
     if (start >= input.video.duration)
         throw UsageError("--start is past the end of " + options.inputPath + " (" +
-                         std::to_string(input.video.duration) + " s)");
+                         render::NumberText(input.video.duration) + " s)");
     return uint32_t(std::max(1L, std::lround((input.video.duration - start) * frameRate)));
 }
 

@@ -339,8 +339,8 @@ TEST(RenderTool, VideoInGivesVideoOutWithTheSameFrameCount) {
     EXPECT_NE(run.output.find("6 frames of 64x48 at 10 fps"), std::string::npos) << run.output;
 
     // With alpha kept, in a lossless format; the frame count follows --frames.
-    const ToolRun alpha = RunTool({"--input", folder / "in.mp4", "--frames", "3", "--alpha", "--out",
-                                   folder / "out.mkv"});
+    const ToolRun alpha = RunTool({"--plugin", NX7_TINY_EFFECT_PATH, "--input", folder / "in.mp4", "--frames", "3",
+                                   "--alpha", "--out", folder / "out.mkv"});
     ASSERT_EQ(alpha.status, 0) << alpha.lastError;
     EXPECT_EQ(CountVideoFrames(folder / "out.mkv"), 3);
 }
@@ -366,22 +366,30 @@ TEST(RenderTool, SameCommandGivesTheSameFrames) {
 
 TEST(RenderTool, SweepLaysOutOneLabelledFramePerValue) {
     ScratchFolder folder;
-    const ToolRun run = RunTool({"--size", "64x36", "--warmup", "2", "--sweep", "Contrast=0,0.5,1", "--out",
-                                 folder / "sheet.png"});
+    // The sweep is the same for any plugin: the tiny effect keeps it quick.
+    const ToolRun run = RunTool({"--plugin", NX7_TINY_EFFECT_PATH, "--size", "64x36", "--warmup", "2", "--sweep",
+                                 "Amount=0,0.5,1", "--out", folder / "sheet.png"});
     ASSERT_EQ(run.status, 0) << run.lastError;
     const host::Picture sheet = ReadPng(folder / "sheet.png");
     using render::ContactSheet;
     EXPECT_EQ(sheet.width, 3 * (64 + ContactSheet::kGap) + ContactSheet::kGap);
     EXPECT_EQ(sheet.height, 36 + ContactSheet::kLabelBand + 2 * ContactSheet::kGap);
 
-    // Each tile is exactly the still that value gives on its own.
-    const ToolRun still = RunTool({"--size", "64x36", "--warmup", "2", "--out", folder / "still.png", "Contrast=1"});
+    // Each tile is exactly the still that value gives on its own (compared where the still is
+    // opaque: elsewhere the tile shows the sheet's background through it).
+    const ToolRun still = RunTool({"--plugin", NX7_TINY_EFFECT_PATH, "--size", "64x36", "--warmup", "2", "--out",
+                                   folder / "still.png", "Amount=1"});
     ASSERT_EQ(still.status, 0) << still.lastError;
     const host::Picture single = ReadPng(folder / "still.png");
-    size_t differing = 0;
+    size_t compared = 0, differing = 0;
     const uint32_t left = ContactSheet::kGap + 2 * (64 + ContactSheet::kGap), top = ContactSheet::kGap;
     for (uint32_t y = 0; y < 36; ++y)
-        for (uint32_t x = 0; x < 64; ++x) differing += !std::equal(single.At(x, y), single.At(x, y) + 3, sheet.At(left + x, top + y));
+        for (uint32_t x = 0; x < 64; ++x) {
+            if (single.At(x, y)[3] != 255) continue;
+            ++compared;
+            differing += !std::equal(single.At(x, y), single.At(x, y) + 3, sheet.At(left + x, top + y));
+        }
+    EXPECT_GT(compared, 50u) << "the demo's people are opaque";
     EXPECT_EQ(differing, 0u);
     // The label band holds light text on the dark background.
     size_t light = 0;
@@ -418,6 +426,8 @@ TEST(RenderTool, EachBadInputGivesItsOneLineErrorAndLeavesNoOutput) {
         {"value out of range", {"--size", "32x18", "--out", out, "Text_Size=5"}, 2,
          "Text_Size must be between 0.3 and 3, not 5"},
         {"not a number", {"--size", "32x18", "--out", out, "Contrast=high"}, 2, "Contrast needs a number, not \"high\""},
+        {"sweep value out of range", {"--plugin", tiny, "--size", "32x18", "--sweep", "Amount=0,2", "--out", out}, 2,
+         "Amount must be between 0 and 1, not 2"},
         {"unknown option", {"--colour", "red", "--out", out}, 2, "unknown option --colour"},
         {"bad size", {"--size", "12", "--out", out}, 2, "--size must be WIDTHxHEIGHT, not \"12\""},
         {"unwritable folder", {"--size", "32x18", "--out", folder / "missing/out.png"}, 1,
