@@ -55,7 +55,7 @@ void main()
     vec4 c = srcPM(uv);
     vec3 s = srcRGB(uv) + hash32(P) * hash11(time) + vec3(hash21(P), hash22(P)) * vnoise(P);
     s += vec3(fbm2(P), fbm3(vec3(P, time)), snoise(vec3(P, beatClock)));
-    s = vol3D(s, uv, 0.5) + grad4(maskAt(uv), hex(0x102030), s, s, vec3(1.0)) * PI / TAU;
+    s = vol3D(s, uv, 0.5) + grad4(maskAt(uv) * maskOf(c), hex(0x102030), s, s, vec3(1.0)) * PI / TAU;
     vec4 f = field(uv) + motionAt(uv) + stateAt(uv) + stateCell(uv) + preAt(uv) + preCell(uv);
     f += echoAt(echoCount, uv) * echoAge + vec4(stateDt + float(stateIter), stateTexel, 0.0);
     f += vec4(fieldGrad(uv, 0) + bodyVelP(uv) + inertiaP(uv) + toUV(P) * PX() + preTexel, 0.0, 0.0);

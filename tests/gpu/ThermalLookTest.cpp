@@ -521,6 +521,31 @@ TEST_F(ThermalLookTest, TextSizeScalesTheTextButNotTheCompassLetters) {
     EXPECT_GT(lettersInk, 20);
 }
 
+TEST_F(ThermalLookTest, TitleFrameSurroundsOnlyATitleWhileRuleAndMarkerAlwaysShow) {
+    for (int lines : {0, 2}) {
+        Scene scene;
+        scene.width = 640;
+        scene.height = 360;
+        scene.params = {{"Text_Size", 2.0f}};
+        scene.brandLines = lines;  // rows 0 and 1 three line heights wide, or no title at all
+        const Frame f = Render(scene);
+        const HudGeometry g = GeometryOf(f, 2.0f);
+        const float cx = f.Aspect() / 2, ty = 1.0f - 0.05f - g.h, ry = ty - 1.6f * g.h, px = f.OnePixel();
+        // Left side of the frame 0.4 h outside the wider line; where it would stand around no text.
+        const float tw = lines > 0 ? 3.0f * g.h : 0.0f;
+        const float side = cx - (0.5f * tw + 0.4f * g.h);
+        const float frame = f.MaxAlphaIn(side - 2 * px, ty - 0.5f * g.h, side + 2 * px, ty + 0.5f * g.h);
+        // An anti-aliased line 1.2 px either side of its centre: some pixel is mostly on it.
+        if (lines > 0) {
+            EXPECT_GT(frame, 0.8f);
+        } else {
+            EXPECT_EQ(frame, 0.0f);
+        }
+        EXPECT_NEAR(f.MaxAlphaIn(cx - 0.07f, ry - px, cx + 0.07f, ry + px), 0.8f, 1e-5f) << "dotted rule";
+        EXPECT_EQ(f.MaxAlphaIn(cx - px, ry - 0.016f, cx + px, ry - 0.014f), 1.0f) << "marker";
+    }
+}
+
 TEST_F(ThermalLookTest, ColourScaleIsABarOfThePaletteAtItsPlace) {
     Scene scene;
     scene.width = 640;
