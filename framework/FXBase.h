@@ -133,6 +133,7 @@ private:
     void RunMainPass(const FrameValues& frame);
     bool BindScaledOutput(const FrameValues& frame);
     void SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units);
+    bool CreateBrandPlaceholder();
     void BindBrandPlaceholders(fx::TextureUnitBindings& units);
 
     fx::FXGpuState gpu_;

@@ -44,8 +44,14 @@ uint32_t FXBase::InitGpuPasses() {
                           (!Options().motionField || g.motionPass.Compile()) && g.physicsPass.Compile() &&
                           g.input.Compile() && g.smoothingPass.Compile() &&
                           (!Options().genericInertia || g.inertiaPass.Compile());
-    if (!compiled || (Options().brand && !g.brandPlaceholder.Create())) return ffgl::kFail;
+    if (!compiled || (Options().brand && !CreateBrandPlaceholder())) return ffgl::kFail;
     return ffgl::kSuccess;
+}
+
+bool FXBase::CreateBrandPlaceholder() {
+    if (!gpu_.brandPlaceholder.Create(1, 1, GL_RGBA8)) return false;
+    fx::ClearTarget(gpu_.brandPlaceholder);
+    return true;
 }
 
 void FXBase::ReleaseGpuPasses() {
@@ -210,9 +216,9 @@ void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings&
 // brand layer binds its text and logo textures there.
 void FXBase::BindBrandPlaceholders(fx::TextureUnitBindings& units) {
     ffgl::ShaderProgram& program = MainProgram();
-    units.Bind(kUnitBrandLogo, gpu_.brandPlaceholder.Handle());
+    units.Bind(kUnitBrandLogo, gpu_.brandPlaceholder.Texture());
     program.SetInt("brandLogo", kUnitBrandLogo);
-    units.Bind(kUnitBrandText, gpu_.brandPlaceholder.Handle());
+    units.Bind(kUnitBrandText, gpu_.brandPlaceholder.Texture());
     program.SetInt("brandTex", kUnitBrandText);
 }
 

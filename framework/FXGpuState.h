@@ -2,9 +2,9 @@
 // per-frame state carried between frames by the pass pipeline.
 #pragma once
 
+#include "ffgl/OffscreenTarget.h"
 #include "framework/BeatClock.h"
 #include "framework/CopyPass.h"
-#include "framework/EmptyTexture.h"
 #include "framework/FieldGrid.h"
 #include "framework/FieldTargets.h"
 #include "framework/FrameStep.h"
@@ -32,8 +32,9 @@ struct FXGpuState {
     InertiaPass inertiaPass;
     InputStabilisation input;
     CopyPass copyPass;
-    // Stands on the brand units until the brand layer binds its own textures there.
-    EmptyTexture brandPlaceholder;
+    // One transparent texel standing on the brand units until the brand layer binds its own
+    // textures there, so the brand samplers never read an unbound or incomplete texture.
+    ffgl::OffscreenTarget brandPlaceholder;
 
     FieldTargets fields;
     SharedTarget* sharedSlots[2] = {nullptr, nullptr};
