@@ -323,11 +323,13 @@ TEST_F(TrackingEndToEnd, MotionFieldFollowsMovingShapesAndNotStillOnes) {
     }
 }
 
-// Records the fence polls and buffer mappings the effect makes, passing every call on to the
-// driver unchanged.
+// Records the fence polls and buffer mappings of the code under test, passing every call on to
+// the driver unchanged. The effect reaches these entry points through GLEW's shared function
+// pointers, which the log swaps for its own for its lifetime.
 class ReadbackCallLog {
 public:
-    struct Poll {
+    struct Call {
+        bool mapping;  // else a fence poll
         GLbitfield flags;
         GLuint64 timeout;
         GLenum status;
@@ -346,25 +348,24 @@ public:
     ReadbackCallLog(const ReadbackCallLog&) = delete;
     ReadbackCallLog& operator=(const ReadbackCallLog&) = delete;
 
-    // In call order; a mapping is logged as a poll with status 0.
-    const std::vector<Poll>& Calls() const { return calls_; }
-    void Clear() { calls_.clear(); }
+    // In call order.
+    const std::vector<Call>& Calls() const { return calls_; }
 
 private:
     static GLenum GLAPIENTRY RecordPoll(GLsync sync, GLbitfield flags, GLuint64 timeout) {
         const GLenum status = active_->clientWaitSync_(sync, flags, timeout);
-        active_->calls_.push_back({flags, timeout, status});
+        active_->calls_.push_back({false, flags, timeout, status});
         return status;
     }
     static void* GLAPIENTRY RecordMapping(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
-        active_->calls_.push_back({0, 0, 0});
+        active_->calls_.push_back({true, access, 0, 0});
         return active_->mapBufferRange_(target, offset, length, access);
     }
 
     static ReadbackCallLog* active_;
     PFNGLCLIENTWAITSYNCPROC clientWaitSync_;
     PFNGLMAPBUFFERRANGEPROC mapBufferRange_;
-    std::vector<Poll> calls_;
+    std::vector<Call> calls_;
 };
 
 ReadbackCallLog* ReadbackCallLog::active_ = nullptr;
@@ -406,14 +407,15 @@ TEST_F(TrackingEndToEnd, TrackingLagsAFrameBehindTheFieldInsteadOfWaiting) {
     // mapped only right after a poll that found the fence signalled.
     ASSERT_EQ(log.Calls().size(), 3u * 2u);
     for (size_t i = 0; i < log.Calls().size(); ++i) {
-        const ReadbackCallLog::Poll& call = log.Calls()[i];
-        if (call.status == 0) {
+        const ReadbackCallLog::Call& call = log.Calls()[i];
+        if (call.mapping) {
             ASSERT_GT(i, 0u);
-            EXPECT_TRUE(Signalled(log.Calls()[i - 1].status)) << "mapping " << i;
+            EXPECT_FALSE(log.Calls()[i - 1].mapping) << "call " << i;
+            EXPECT_TRUE(Signalled(log.Calls()[i - 1].status)) << "call " << i;
             continue;
         }
-        EXPECT_EQ(call.timeout, 0u) << "poll " << i;
-        EXPECT_EQ(call.flags, static_cast<GLbitfield>(GL_SYNC_FLUSH_COMMANDS_BIT)) << "poll " << i;
+        EXPECT_EQ(call.timeout, 0u) << "call " << i;
+        EXPECT_EQ(call.flags, static_cast<GLbitfield>(GL_SYNC_FLUSH_COMMANDS_BIT)) << "call " << i;
     }
 }
 
@@ -442,7 +444,7 @@ TEST_F(TrackingEndToEnd, BodiesAndTheirIdsSurviveANewGlContext) {
     effect.Frame(FiguresWithAlpha(size, WalkingFigures(frame++)));
     ASSERT_EQ(log.Calls().size(), 2u);
     EXPECT_TRUE(Signalled(log.Calls()[0].status));
-    EXPECT_EQ(log.Calls()[1].status, 0u) << "the new field is mapped";
+    EXPECT_TRUE(log.Calls()[1].mapping) << "the new field is collected";
     EXPECT_EQ(IdsOf(effect.Tracks()), IdsOf(before));
     for (const BlobTrack& track : effect.Tracks()) {
         EXPECT_EQ(track.missed, 0) << "track " << track.id;
