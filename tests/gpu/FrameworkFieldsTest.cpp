@@ -1,5 +1,6 @@
-// The analysis fields on real frames: mask, blurs, temporal smoothing, motion, physics and
-// the input edge stabilisation, read back from the instance's field textures.
+// The mask and motion fields on real frames: mask sources, blurs, temporal smoothing and the
+// motion trail, read back from the instance's field textures. (Physics, edge stabilisation
+// and the pipeline around them have their own test files.)
 #include "FrameworkRig.h"
 
 #include <gtest/gtest.h>
