@@ -38,6 +38,7 @@ private:
 
     VideoFormat format_;
     PendingFile file_;
+    // After the file: on the way out the child is stopped before its unfinished file is removed.
     std::unique_ptr<ChildProcess> ffmpeg_;
 };
 
