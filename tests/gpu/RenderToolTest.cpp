@@ -398,6 +398,20 @@ TEST(RenderTool, SweepLaysOutOneLabelledFramePerValue) {
     EXPECT_GT(light, 20u);
 }
 
+TEST(RenderTool, TerminationMidRenderLeavesNothingBehind) {
+    ScratchFolder folder;
+    // The shell starts a long render, waits (at most 20 s) for its temporary video file to show
+    // up, gives it half a second to get into its frames, and asks it to stop.
+    const std::string script =
+        "\"$0\" --plugin \"$1\" --size 64x36 --frames 100000 --out \"$2/long.mp4\" & pid=$!;"
+        " i=0; while [ -z \"$(ls -A \"$2\")\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done;"
+        " sleep 0.5; kill -TERM $pid; wait $pid; echo $?";
+    const ToolRun run = RunProgram({"sh", "-c", script, NX7_RENDER_PATH, NX7_TINY_EFFECT_PATH, folder / ""});
+    EXPECT_EQ(run.output, "143\n") << "128 + SIGTERM";
+    EXPECT_EQ(run.lastError, "nx7render: interrupted");
+    EXPECT_TRUE(folder.Files().empty()) << "the unfinished video is removed";
+}
+
 struct BadInput {
     const char* what;
     std::vector<std::string> arguments;
