@@ -1,6 +1,5 @@
 #include "host/render/CommandLine.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
