@@ -1,6 +1,7 @@
-// The exact fragment text the thermal effect hands to GL, checked the way a strict GLSL 4.10
+// The exact program texts the library hands to GL, checked the way a strict GLSL 4.10
 // core driver would see it: by glslangValidator, and by a lint for what neither the validator
 // nor Mesa rejects (a second #version, extensions, compatibility-profile names).
+#include "framework/EmbeddedResource.h"
 #include "plugin/IMAG_FLIR.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,8 +65,41 @@ std::string WithoutComments(const std::string& text) {
     return std::regex_replace(text, comments, " ");
 }
 
-TEST(ShaderTextLint, FlirTextIsPlainGlsl410Core) {
-    const std::string text = FlirFragmentText();
+// One program text as it reaches GL, with the stage the validator must read it as.
+struct ProgramText {
+    const char* name;
+    const char* stage;  // glslangValidator stage: "frag" or "vert"
+    std::string text;
+};
+
+std::ostream& operator<<(std::ostream& out, const ProgramText& program) { return out << program.name; }
+
+ProgramText EmbeddedText(const char* resource, const char* stage) {
+    const std::string_view text = embedded::Resource(resource);
+    return {resource, stage, std::string(text)};
+}
+
+// The thermal effect's assembled main text, its vertex stage and every program of the
+// framework's own passes.
+std::vector<ProgramText> EveryProgramText() {
+    std::vector<ProgramText> texts = {{"thermal effect main text", "frag", FlirFragmentText()},
+                                      EmbeddedText("shaders/ffgl/effect_vertex.glsl", "vert"),
+                                      EmbeddedText("framework/InternalVertex.glsl", "vert")};
+    for (const char* pass : {"framework/CopyPass.glsl", "framework/fields/BlurPass.glsl",
+                             "framework/fields/EdgeStabilisationPass.glsl", "framework/fields/FieldSmoothingPass.glsl",
+                             "framework/fields/InertiaPass.glsl", "framework/fields/MaskPass.glsl",
+                             "framework/fields/MotionPass.glsl", "framework/fields/MotionRevealPass.glsl",
+                             "framework/fields/PhysicsPass.glsl"}) {
+        texts.push_back(EmbeddedText(pass, "frag"));
+    }
+    return texts;
+}
+
+class ShaderTextLint : public testing::TestWithParam<ProgramText> {};
+
+TEST_P(ShaderTextLint, IsPlainGlsl410Core) {
+    const std::string& text = GetParam().text;
+    ASSERT_FALSE(text.empty()) << "resource missing";
     EXPECT_EQ(text.rfind("#version 410 core\n", 0), 0u) << "the text must open with the version line";
     EXPECT_EQ(CountOccurrences(text, "#version"), 1u);
     EXPECT_EQ(CountOccurrences(text, "#extension"), 0u);
@@ -78,20 +114,32 @@ TEST(ShaderTextLint, FlirTextIsPlainGlsl410Core) {
     EXPECT_FALSE(std::regex_search(code, found, deprecated)) << "uses " << found.str();
 }
 
-TEST(ShaderTextLint, FlirTextPassesGlslangValidator) {
+TEST_P(ShaderTextLint, PassesGlslangValidator) {
     const std::string validator = FindOnPath("glslangValidator");
     ASSERT_FALSE(validator.empty()) << "glslangValidator is not on PATH (package glslang-tools)";
 
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("nx7_flir_" + std::to_string(getpid()) + ".frag");
+                                       ("nx7_program_" + std::to_string(getpid()) + ".glsl");
     {
         std::ofstream out(file, std::ios::binary);
-        out << FlirFragmentText();
+        out << GetParam().text;
     }
     // -l links the single stage, so a text without (or with two) main functions fails too.
-    const RunResult r = RunCommand("'" + validator + "' -S frag -l '" + file.string() + "'");
+    const RunResult r =
+        RunCommand("'" + validator + "' -S " + GetParam().stage + " -l '" + file.string() + "'");
     std::filesystem::remove(file);
     EXPECT_EQ(r.status, 0) << r.output;
 }
+
+// Test names from the program names, with everything but letters and digits dropped.
+std::string ProgramTestName(const testing::TestParamInfo<ProgramText>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ShaderTextLint, testing::ValuesIn(EveryProgramText()), ProgramTestName);
 
 }  // namespace
