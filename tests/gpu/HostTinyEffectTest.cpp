@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +191,8 @@ struct Misbehaviour {
     bool compareActiveUnit;
 };
 
+void PrintTo(const Misbehaviour& misbehaviour, std::ostream* out) { *out << misbehaviour.option; }
+
 class TinyEffectMisbehaving : public TinyEffect, public ::testing::WithParamInterface<Misbehaviour> {};
 
 TEST_P(TinyEffectMisbehaving, StateCheckNamesWhatWasLeftChanged) {
@@ -208,7 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Misbehaviour{"Leave Blend", "blend enabled: 0 -> 1", false},
                       Misbehaviour{"Change Alignment", "unpack alignment: 1 -> 4", false},
                       Misbehaviour{"Leave Unit 1", "active texture unit: 0 -> 1", true},
-                      Misbehaviour{"Raise GL Error", "GL error 0x0500 after process", false}));
+                      Misbehaviour{"Raise GL Error", "GL error 0x0500 after process", false}),
+    // Test names from the option ("LeaveProgram"), stable from run to run.
+    [](const ::testing::TestParamInfo<Misbehaviour>& test) {
+        std::string name;
+        for (const char* c = test.param.option; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        return name;
+    });
 
 TEST_F(TinyEffect, ActiveUnitIsNotComparedByDefault) {
     host::PluginInstance instance(plugin_, 32, 32);
