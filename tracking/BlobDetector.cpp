@@ -61,42 +61,45 @@ void BlobDetector::MarkOnCells(const std::vector<float>& rgba, int width, int ch
 
 void BlobDetector::FindRegions() {
     const int cellCount = cols_ * rows_;
-    stack_.resize(cellCount);
     for (int cell = 0; cell < cellCount; ++cell) {
         if (open_[cell]) GrowRegion(cell);
     }
 }
 
-// Grows the region around `startCell` over its 4-connected on neighbours and records it when it
-// is large enough. Works on local copies of the grid pointers: the stores into the grid could
-// otherwise alias the members and force them to be reloaded on every cell.
+// Grows the region around `startCell` over its 4-connected on cells and records it when it is
+// large enough. The stack holds seeds: a popped seed takes the whole horizontal run of open
+// cells through it at once, then pushes one seed per open run touching it in the rows below
+// and above. A seed may be taken by another run before it is popped; it is then skipped.
 void BlobDetector::GrowRegion(int startCell) {
     const int cols = cols_, rows = rows_;
     unsigned char* open = open_.data();
-    CellPosition* stack = stack_.data();
-    int top = 0;
-    auto pushIfOn = [&](int cell, int col, int row) {
-        if (!open[cell]) return;
-        open[cell] = 0;
-        stack[top++] = {col, row};
+    stack_.clear();
+    stack_.push_back({startCell % cols, startCell / cols});
+    // Pushes the first cell of every open run of `line` (row `row`) that overlaps [left, right].
+    auto pushRuns = [&](const unsigned char* line, int row, int left, int right) {
+        for (int col = left; col <= right; ++col) {
+            if (line[col] && (col == left || !line[col - 1])) stack_.push_back({col, row});
+        }
     };
 
     int cells = 0;
     int minCol = cols, maxCol = -1, minRow = rows, maxRow = -1;
-    open[startCell] = 0;
-    stack[top++] = {startCell % cols, startCell / cols};
-    while (top > 0) {
-        const auto [col, row] = stack[--top];
-        const int cell = row * cols + col;
-        ++cells;
-        minCol = std::min(minCol, col);
-        maxCol = std::max(maxCol, col);
+    while (!stack_.empty()) {
+        const auto [seed, row] = stack_.back();
+        stack_.pop_back();
+        unsigned char* line = open + static_cast<size_t>(row) * cols;
+        if (!line[seed]) continue;
+        int left = seed, right = seed;
+        while (left > 0 && line[left - 1]) --left;
+        while (right + 1 < cols && line[right + 1]) ++right;
+        std::fill(line + left, line + right + 1, 0);
+        cells += right - left + 1;
+        minCol = std::min(minCol, left);
+        maxCol = std::max(maxCol, right);
         minRow = std::min(minRow, row);
         maxRow = std::max(maxRow, row);
-        if (col > 0) pushIfOn(cell - 1, col - 1, row);
-        if (col + 1 < cols) pushIfOn(cell + 1, col + 1, row);
-        if (row > 0) pushIfOn(cell - cols, col, row - 1);
-        if (row + 1 < rows) pushIfOn(cell + cols, col, row + 1);
+        if (row > 0) pushRuns(line - cols, row - 1, left, right);
+        if (row + 1 < rows) pushRuns(line + cols, row + 1, left, right);
     }
     if (cells < kMinRegionCells) return;
 

@@ -34,8 +34,8 @@ private:
     // Per cell: on and not yet taken into a region. Region growth clears a cell as it takes
     // it, so one array is both the on mask and the visited mark.
     std::vector<unsigned char> open_;
-    // Flat region-growth stack; every cell is pushed at most once, so it never grows past the
-    // cell count.
+    // Flat region-growth stack of seed cells; kept between calls, so it stops allocating once
+    // it has grown to the largest region seen.
     struct CellPosition {
         int col;
         int row;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "tracking/BlobTrack.h"
@@ -223,6 +227,70 @@ TEST(BlobDetector, ReusedAcrossFieldSizes) {
     EXPECT_FLOAT_EQ(detections[0].x0, 0.25f);
     EXPECT_FLOAT_EQ(detections[0].area, 3.0f / 12.0f);
     EXPECT_EQ(detector.Detect(large.rgba(), 80, 80, 0, 0.5f, kMaxBlobs).size(), 1u);
+}
+
+// Regions found by a plain breadth-first labelling of the on cells, in scan order, sorted and
+// cut like the detector's output: the reference for fields too tangled to check by hand.
+std::vector<BlobDetection> ReferenceRegions(const std::vector<std::vector<bool>>& on, int limit) {
+    const int rows = static_cast<int>(on.size()), cols = static_cast<int>(on[0].size());
+    std::vector<std::vector<bool>> seen(rows, std::vector<bool>(cols, false));
+    std::vector<BlobDetection> regions;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            if (!on[row][col] || seen[row][col]) continue;
+            int cells = 0, minCol = col, maxCol = col, minRow = row, maxRow = row;
+            std::deque<std::pair<int, int>> queue{{col, row}};
+            seen[row][col] = true;
+            while (!queue.empty()) {
+                const auto [c, r] = queue.front();
+                queue.pop_front();
+                ++cells;
+                minCol = std::min(minCol, c), maxCol = std::max(maxCol, c);
+                minRow = std::min(minRow, r), maxRow = std::max(maxRow, r);
+                const int next[4][2] = {{c - 1, r}, {c + 1, r}, {c, r - 1}, {c, r + 1}};
+                for (const auto& [nc, nr] : next) {
+                    if (nc < 0 || nc >= cols || nr < 0 || nr >= rows || !on[nr][nc] || seen[nr][nc]) continue;
+                    seen[nr][nc] = true;
+                    queue.push_back({nc, nr});
+                }
+            }
+            if (cells < 3) continue;
+            regions.push_back({float(minCol) / cols, float(minRow) / rows, float(maxCol + 1) / cols,
+                               float(maxRow + 1) / rows, float(cells) / float(cols * rows)});
+        }
+    std::stable_sort(regions.begin(), regions.end(),
+                     [](const BlobDetection& a, const BlobDetection& b) { return a.area > b.area; });
+    if (static_cast<int>(regions.size()) > limit) regions.resize(limit);
+    return regions;
+}
+
+TEST(BlobDetector, AgreesWithAPlainLabellingOnRandomFields) {
+    std::mt19937 random(20261213u);
+    BlobDetector detector;
+    for (const float density : {0.3f, 0.5f, 0.6f, 0.75f}) {
+        for (int field = 0; field < 10; ++field) {
+            const int cols = 12 + field * 3, rows = 8 + field * 2;
+            std::bernoulli_distribution lit(density);
+            std::vector<std::vector<bool>> on(rows, std::vector<bool>(cols));
+            FieldPicture picture(cols * 4, rows * 4);
+            for (int row = 0; row < rows; ++row)
+                for (int col = 0; col < cols; ++col)
+                    if ((on[row][col] = lit(random))) picture.SetCell(col, row);
+
+            SCOPED_TRACE("density " + std::to_string(density) + ", field " + std::to_string(field));
+            const auto expected = ReferenceRegions(on, kMaxBlobs);
+            const auto& found =
+                detector.Detect(picture.rgba(), picture.width(), picture.height(), 0, 0.5f, kMaxBlobs);
+            ASSERT_EQ(found.size(), expected.size());
+            for (size_t i = 0; i < found.size(); ++i) {
+                EXPECT_EQ(found[i].x0, expected[i].x0) << "#" << i;
+                EXPECT_EQ(found[i].y0, expected[i].y0) << "#" << i;
+                EXPECT_EQ(found[i].x1, expected[i].x1) << "#" << i;
+                EXPECT_EQ(found[i].y1, expected[i].y1) << "#" << i;
+                EXPECT_EQ(found[i].area, expected[i].area) << "#" << i;
+            }
+        }
+    }
 }
 
 }  // namespace
