@@ -90,9 +90,9 @@ void BlobDetector::GrowRegion(int startCell) {
         unsigned char* line = open + static_cast<size_t>(row) * cols;
         if (!line[seed]) continue;
         int left = seed, right = seed;
-        while (left > 0 && line[left - 1]) --left;
-        while (right + 1 < cols && line[right + 1]) ++right;
-        std::fill(line + left, line + right + 1, 0);
+        line[seed] = 0;
+        while (left > 0 && line[left - 1]) line[--left] = 0;
+        while (right + 1 < cols && line[right + 1]) line[++right] = 0;
         cells += right - left + 1;
         minCol = std::min(minCol, left);
         maxCol = std::max(maxCol, right);
