@@ -198,7 +198,8 @@ std::string CommandLine::Usage() {
            "  --columns N        columns of the contact sheet (default: from the number of values)\n"
            "PARAM=VALUE sets a parameter by name: a number within its range, an option's label or\n"
            "position (Scope=Person, Scope=1), a text (Title=\"HELLO|WORLD\").\n"
-           "Exit status: 0 done, 1 the render failed, 2 the command line is wrong.\n";
+           "Exit status: 0 done, 1 the render failed, 2 the command line is wrong, 128 + N stopped by\n"
+           "signal N (nothing half-written is left).\n";
 }
 
 }  // namespace render
