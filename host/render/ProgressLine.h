@@ -12,14 +12,15 @@ namespace render {
 
 class ProgressLine {
 public:
-    // Shown on the stream when it is a terminal and the run has more than one frame.
+    // Shown on the stream when it is a terminal and the run has more than one frame; a total
+    // of 0 is a run of unknown length (a video read to its end).
     ProgressLine(std::FILE* stream, uint32_t totalFrames);
     // Called after each rendered frame, counting from 1.
     void Update(uint32_t framesDone);
     // Clears the line (when one was shown).
     void Finish();
 
-    // The line's text, e.g. "frame 45/90  12.3 fps  3.6 s left".
+    // The line's text, e.g. "frame 45/90  12.3 fps  4 s left", or "frame 45  12.3 fps".
     static std::string Format(uint32_t framesDone, uint32_t totalFrames, double elapsedSeconds);
 
 private:

@@ -275,7 +275,7 @@ int Render(const RenderOptions& options) {
     std::unique_ptr<render::FrameSource> source =
         SourceOf(input, options.inputPath, width, height, plan.frameRate, renderer.FirstTime());
     const auto started = std::chrono::steady_clock::now();
-    render::ProgressLine progress(stderr, plan.frames);
+    render::ProgressLine progress(stderr, plan.frames == kUntilInputEnds ? 0 : plan.frames);
     const uint32_t written = renderer.Run(*instance, *source, *sink, &progress);
     instance->Close();
     PrintSummary(options.outPath, written, renderer.WarmupFrames(), width, height, plan.frameRate,

@@ -138,6 +138,7 @@ TEST(RenderParts, SequenceNamesFramesFromTheLastRunOfHashes) {
 TEST(RenderParts, ProgressLineTellsFramesSpeedAndTimeLeft) {
     EXPECT_EQ(render::ProgressLine::Format(45, 90, 5.0), "frame 45/90  9.0 fps  5 s left");
     EXPECT_EQ(render::ProgressLine::Format(0, 90, 0.0), "frame 0/90");
+    EXPECT_EQ(render::ProgressLine::Format(30, 0, 2.0), "frame 30  15.0 fps") << "a video of unknown length";
 }
 
 class ScratchFolder {
