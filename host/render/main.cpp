@@ -181,7 +181,6 @@ std::unique_ptr<host::PluginInstance> Instantiate(host::Plugin& plugin, const st
 std::unique_ptr<host::Plugin> LoadPlugin(const std::string& path) {
     if (access(path.c_str(), R_OK) != 0)
         throw std::runtime_error("cannot open plugin " + path + ": " + std::strerror(errno));
-    render::OutputCapture capture;
     return std::make_unique<host::Plugin>(path);
 }
 
