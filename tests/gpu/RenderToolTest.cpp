@@ -1,5 +1,6 @@
 // The render tool: its parts (command line, demo scene, sinks, progress line, the frame run
 // through a plugin) and the program itself run end to end on small frames.
+#include "ScopedEnvironment.h"
 #include "host/EglContext.h"
 #include "host/Plugin.h"
 #include "host/PluginInstance.h"
@@ -266,23 +267,6 @@ ToolRun RunTool(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), NX7_RENDER_PATH);
     return RunProgram(arguments);
 }
-
-// Sets an environment variable for the children started while it lives.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 host::Picture ReadPng(const std::string& path) { return render::PictureSource::ReadFile(path); }
 

@@ -5,6 +5,7 @@
 #include "ffgl/CFFGLPlugin.h"
 #include "ffgl/Dispatch.h"
 #include "ffgl/Gl.h"
+#include "ScopedEnvironment.h"
 #include "host/EglContext.h"
 #include "host/Plugin.h"
 #include "host/PluginInstance.h"
@@ -213,26 +214,6 @@ TEST_F(TrackingEndToEnd, TwoMovingFiguresWithAlphaKeepTheirIdsAndBoxesCoverThem)
     }
     EXPECT_EQ(matchedIds, settledIds);
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnvironment() {
-        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
 
 // The built plugin on the same figures, twice in step on the host's clock: once following the
 // figures and once searching the luma with a threshold no figure reaches, so following
