@@ -4,6 +4,7 @@
 #include "host/HostError.h"
 #include "host/Plugin.h"
 #include "host/PluginInstance.h"
+#include "tests/ExpectedParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,75 +17,8 @@ namespace {
 
 using host::ParameterInfo;
 
-struct ExpectedParameter {
-    const char* name;
-    uint32_t type;
-    float defaultValue;  // the default element's position for options
-    float minimum;
-    float maximum;
-    const char* group;
-    std::vector<std::string> elements;  // options only
-    const char* defaultText;            // text and file only
-};
-
-constexpr uint32_t kRange = ffgl::kTypeStandard;
-constexpr uint32_t kOption = ffgl::kTypeOption;
-constexpr uint32_t kText = ffgl::kTypeText;
-constexpr uint32_t kFile = ffgl::kTypeFile;
-
-ExpectedParameter Range(const char* name, float minimum, float maximum, float value, const char* group = "") {
-    return {name, kRange, value, minimum, maximum, group, {}, ""};
-}
-ExpectedParameter Option(const char* name, std::vector<std::string> elements, float position, const char* group = "") {
-    return {name, kOption, position, 0.0f, 1.0f, group, std::move(elements), ""};
-}
-ExpectedParameter Text(const char* name, const char* text) { return {name, kText, 0, 0, 1, "Text", {}, text}; }
-
-const std::vector<ExpectedParameter>& HostTable() {
-    static const std::vector<ExpectedParameter> table = {
-        Option("Blob_Source", {"Motion", "Bright", "Person"}, 2),
-        Range("Threshold", 0.02f, 0.98f, 0.5f),
-        Range("Max_Blobs", 1, 16, 8),
-        Range("Blob_Smooth", 0, 1, 0.6f),
-        Range("Contrast", 0, 1, 0.5f),
-        Range("HUD", 0, 1, 1),
-        Range("Edge", 0, 1, 0.5f),
-        Range("Background", 0, 1, 0),
-        Range("Text_Size", 0.3f, 3, 1),
-        Range("Motion_Sens", 0, 1, 0.6f),
-        Range("Motion_Decay", 0, 0.99f, 0.9f),
-        Range("Volume_3D", 0, 1, 0),
-        Range("Mix", 0, 1, 1),
-        Text("Title", "ACTIVE|TRACK"),
-        Text("Left_Info", "ID: 00482|MODE: TI|RES: 640x512|FOV: 24.6\xC2\xB0|IR: 7.5 - 13.5 \xC2\xB5m"),
-        Text("Right_Info", "LAT: 22.57365\xC2\xB0 N|LON: 88.36389\xC2\xB0 E|ALT: 18.7 m"),
-        Text("Lock_Text", "AUTO LOCK|ON"),
-        Text("Bottom_Info", "GAIN: AUTO|LEVEL: AUTO|NUC: ON|AGC: MID"),
-        Option("Font", {}, 6, "Text"),  // the catalogue; checked on its own below
-        {"Logo", kFile, 0, 0, 1, "Logo", {}, ""},
-        Option("Logo_Place", {"Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"}, 2,
-               "Logo"),
-        Range("Logo_Size", 0.1f, 4, 1, "Logo"),
-        Range("Logo_X", -0.5f, 0.5f, 0, "Logo"),
-        Range("Logo_Y", -0.5f, 0.5f, 0, "Logo"),
-        Range("Logo_Opacity", 0, 1, 1, "Logo"),
-        Range("Studio_3D", 0, 1, 0),
-        Range("Debris", 0, 1, 0.35f),
-        Range("Collide", 0, 1, 1),
-        Range("Ground", 0, 1, 1),
-        Option("Material",
-               {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-                "Sand Dust", "Digital"},
-               0),
-        Range("Edge_Smooth", 0, 1, 0.8f),
-        Range("Inertia", 0, 2, 1),
-        Option("Scope", {"Full Frame", "Person"}, 0),
-        Option("Mask_Source", {"Alpha (NX7Alpha)", "Luma Key"}, 0),
-        Range("Luma_Key", 0, 1, 0.12f),
-        Option("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0),
-    };
-    return table;
-}
+using expected::Parameter;
+using expected::ParameterTable;
 
 std::string Spaced(std::string name) {
     std::replace(name.begin(), name.end(), '_', ' ');
@@ -96,24 +30,23 @@ void ExpectElementsValuedByPosition(const ParameterInfo& actual) {
         EXPECT_FLOAT_EQ(actual.elements[e].value, float(e)) << actual.name << " element " << e;
 }
 
-void ExpectParameter(const ExpectedParameter& expected, const ParameterInfo& actual) {
+void ExpectParameter(const Parameter& expected, const ParameterInfo& actual) {
     SCOPED_TRACE(expected.name);
     EXPECT_EQ(actual.name, expected.name);
     EXPECT_EQ(actual.type, expected.type);
     EXPECT_EQ(actual.group, expected.group);
     EXPECT_EQ(actual.usage, uint32_t(ffgl::kUsageStandard));
-    if (expected.type == kText || expected.type == kFile) {
+    if (expected.type == ffgl::kTypeText || expected.type == ffgl::kTypeFile) {
         EXPECT_EQ(actual.defaultText, expected.defaultText);
         return;
     }
     EXPECT_FLOAT_EQ(actual.defaultValue, expected.defaultValue);
-    if (expected.type == kRange) {
-        EXPECT_FLOAT_EQ(actual.minimum, expected.minimum);
-        EXPECT_FLOAT_EQ(actual.maximum, expected.maximum);
+    if (expected.type == ffgl::kTypeStandard) {
+        EXPECT_FLOAT_EQ(actual.minimum, expected.min);
+        EXPECT_FLOAT_EQ(actual.maximum, expected.max);
     }
-    if (expected.type == kOption) {
+    if (expected.type == ffgl::kTypeOption) {
         ExpectElementsValuedByPosition(actual);
-        if (expected.elements.empty()) return;
         std::vector<std::string> labels;
         for (const host::OptionElement& element : actual.elements) labels.push_back(element.label);
         EXPECT_EQ(labels, expected.elements);
@@ -147,17 +80,15 @@ TEST_F(RealPlugin, ReportsItsIdentityAndCapabilities) {
 
 TEST_F(RealPlugin, ShowsTheThermalEffectsParameterTable) {
     const host::ParameterTable& table = plugin_.Parameters();
-    ASSERT_EQ(table.Size(), HostTable().size());
-    for (size_t i = 0; i < table.Size(); ++i) ExpectParameter(HostTable()[i], table.At(i));
+    ASSERT_EQ(table.Size(), ParameterTable().size());
+    for (size_t i = 0; i < table.Size(); ++i) ExpectParameter(ParameterTable()[i], table.At(i));
 }
 
 TEST_F(RealPlugin, OffersTheFontCatalogueAndPictureFiles) {
     const ParameterInfo& font = plugin_.Parameters().Get("Font");
     ASSERT_GE(font.elements.size(), 9u);
-    const char* const builtIn[] = {"Built-in Pixel", "Anton (NX7)", "Oswald (NX7)", "Bebas Neue (NX7)",
-                                   "Be Vietnam Pro Black (NX7)", "Archivo Black (NX7)", "Share Tech Mono (NX7)",
-                                   "VT323 (NX7)", "Press Start 2P (NX7)"};
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(font.elements[i].label, builtIn[i]);
+    const std::vector<std::string>& builtIn = expected::BuiltInFonts();
+    for (size_t i = 0; i < builtIn.size(); ++i) EXPECT_EQ(font.elements[i].label, builtIn[i]);
     EXPECT_EQ(plugin_.Parameters().Get("Logo").fileExtensions,
               (std::vector<std::string>{"png", "jpg", "jpeg", "bmp", "tga", "gif"}));
 }
@@ -166,7 +97,7 @@ bool IsFailOrNull(ffgl::Mixed result) { return host::PluginEntry::IsFail(result)
 
 TEST_F(RealPlugin, AnswersFailToBadIndicesAndMissingStructures) {
     const host::PluginEntry& entry = plugin_.Entry();
-    const uint32_t past = uint32_t(HostTable().size());
+    const uint32_t past = uint32_t(ParameterTable().size());
     EXPECT_TRUE(IsFailOrNull(entry.CallValue(ffgl::kGetParameterName, past)));
     EXPECT_TRUE(host::PluginEntry::IsFail(entry.CallValue(ffgl::kGetParameterType, past)));
     EXPECT_TRUE(host::PluginEntry::IsFail(entry.CallValue(ffgl::kGetParameterDefault, past)));

@@ -5,6 +5,7 @@
 #include "ffgl/ParamOption.h"
 #include "ffgl/ParamText.h"
 #include "plugin/IMAG_FLIR.h"
+#include "tests/ExpectedParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -29,78 +30,9 @@ bool IsFail(Mixed result) { return reinterpret_cast<uintptr_t>(result.ptr) == ff
 uint64_t Bits(Mixed result) { return reinterpret_cast<uintptr_t>(result.ptr); }
 std::string String(Mixed result) { return static_cast<const char*>(result.ptr); }
 
-const std::vector<std::string> kFonts = {"Built-in Pixel",      "Anton (NX7)",
-                                         "Oswald (NX7)",        "Bebas Neue (NX7)",
-                                         "Be Vietnam Pro Black (NX7)", "Archivo Black (NX7)",
-                                         "Share Tech Mono (NX7)", "VT323 (NX7)",
-                                         "Press Start 2P (NX7)"};
+using expected::Parameter;
+using expected::ParameterTable;
 
-struct HostRow {
-    const char* name;
-    uint32_t type;
-    float defaultValue;  // range and option (element position)
-    float min;
-    float max;
-    const char* group;
-    std::vector<std::string> elements;
-    const char* defaultText;  // text and file parameters
-};
-
-HostRow Range(const char* name, float def, float min, float max, const char* group = "") {
-    return {name, ffgl::kTypeStandard, def, min, max, group, {}, nullptr};
-}
-HostRow Option(const char* name, std::vector<std::string> elements, float def, const char* group = "") {
-    return {name, ffgl::kTypeOption, def, 0.0f, 1.0f, group, std::move(elements), nullptr};
-}
-HostRow Text(const char* name, const char* text) {
-    return {name, ffgl::kTypeText, 0.0f, 0.0f, 1.0f, "Text", {}, text};
-}
-
-const std::vector<HostRow>& HostTable() {
-    static const std::vector<HostRow> table = {
-        Option("Blob_Source", {"Motion", "Bright", "Person"}, 2),
-        Range("Threshold", 0.5f, 0.02f, 0.98f),
-        Range("Max_Blobs", 8, 1, 16),
-        Range("Blob_Smooth", 0.6f, 0, 1),
-        Range("Contrast", 0.5f, 0, 1),
-        Range("HUD", 1, 0, 1),
-        Range("Edge", 0.5f, 0, 1),
-        Range("Background", 0, 0, 1),
-        Range("Text_Size", 1, 0.3f, 3),
-        Range("Motion_Sens", 0.6f, 0, 1),
-        Range("Motion_Decay", 0.9f, 0, 0.99f),
-        Range("Volume_3D", 0, 0, 1),
-        Range("Mix", 1, 0, 1),
-        Text("Title", "ACTIVE|TRACK"),
-        Text("Left_Info", "ID: 00482|MODE: TI|RES: 640x512|FOV: 24.6\xC2\xB0|IR: 7.5 - 13.5 \xC2\xB5m"),
-        Text("Right_Info", "LAT: 22.57365\xC2\xB0 N|LON: 88.36389\xC2\xB0 E|ALT: 18.7 m"),
-        Text("Lock_Text", "AUTO LOCK|ON"),
-        Text("Bottom_Info", "GAIN: AUTO|LEVEL: AUTO|NUC: ON|AGC: MID"),
-        Option("Font", kFonts, 6, "Text"),
-        {"Logo", ffgl::kTypeFile, 0.0f, 0.0f, 1.0f, "Logo", {}, ""},
-        Option("Logo_Place", {"Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"}, 2,
-               "Logo"),
-        Range("Logo_Size", 1, 0.1f, 4, "Logo"),
-        Range("Logo_X", 0, -0.5f, 0.5f, "Logo"),
-        Range("Logo_Y", 0, -0.5f, 0.5f, "Logo"),
-        Range("Logo_Opacity", 1, 0, 1, "Logo"),
-        Range("Studio_3D", 0, 0, 1),
-        Range("Debris", 0.35f, 0, 1),
-        Range("Collide", 1, 0, 1),
-        Range("Ground", 1, 0, 1),
-        Option("Material",
-               {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-                "Sand Dust", "Digital"},
-               0),
-        Range("Edge_Smooth", 0.8f, 0, 1),
-        Range("Inertia", 1, 0, 2),
-        Option("Scope", {"Full Frame", "Person"}, 0),
-        Option("Mask_Source", {"Alpha (NX7Alpha)", "Luma Key"}, 0),
-        Range("Luma_Key", 0.12f, 0, 1),
-        Option("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0),
-    };
-    return table;
-}
 
 std::string DisplayName(const std::string& name) {
     std::string shown = name;
@@ -148,10 +80,10 @@ TEST(PluginProtocolTest, LibraryCallsAndCapabilities) {
 }
 
 TEST(PluginProtocolTest, HostTableOfAllParameters) {
-    const auto& table = HostTable();
+    const auto& table = ParameterTable();
     ASSERT_EQ(Bits(Call(ffgl::kGetNumParameters)), table.size());
     for (uint32_t i = 0; i < table.size(); ++i) {
-        const HostRow& row = table[i];
+        const Parameter& row = table[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(String(CallIndex(ffgl::kGetParameterName, i)), row.name);
         EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterType, i)), row.type);
@@ -369,7 +301,7 @@ TEST_F(InstanceTest, MainTextCarriesTheEffectSwitches) {
 
 TEST_F(InstanceTest, EveryParameterIsAFloatUniformInHostOrder) {
     std::string expected;
-    for (const HostRow& row : HostTable()) expected += std::string("uniform float ") + row.name + ";\n";
+    for (const Parameter& row : ParameterTable()) expected += std::string("uniform float ") + row.name + ";\n";
     const std::string source = effect.ComposeFragmentSource("BODY");
     const std::string& header = effect.GetFragmentHeader();
     EXPECT_EQ(source, header + expected + "BODY");
