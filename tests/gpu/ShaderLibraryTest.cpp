@@ -1,5 +1,6 @@
 // The common shader library on a real GL context: a probe effect writes one library
 // function's answer per pixel into a float target, which the tests read back.
+#include "FloatTexture.h"
 #include "ffgl/GlewLoader.h"
 #include "framework/EmbeddedResource.h"
 #include "framework/ShaderAssembly.h"
@@ -27,7 +28,6 @@ namespace {
 constexpr int kWidth = 32;
 constexpr int kHeight = 16;
 
-using Rgba = std::array<float, 4>;
 
 // Test-only GLSL is not compiled into the library; it is read from the source tree.
 std::string ReadSourceFile(const std::string& relative) {
@@ -39,40 +39,6 @@ std::string ReadSourceFile(const std::string& relative) {
     text << in.rdbuf();
     return text.str();
 }
-
-// A float RGBA texture filled per texel from uv at the texel centre.
-class FloatTexture {
-public:
-    FloatTexture(int width, int height, const std::function<Rgba(float, float)>& texel) {
-        std::vector<float> data;
-        data.reserve(static_cast<size_t>(width * height * 4));
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const Rgba v = texel((x + 0.5f) / width, (y + 0.5f) / height);
-                data.insert(data.end(), v.begin(), v.end());
-            }
-        }
-        // Created on the active unit, whose binding (a texture a test bound) is put back.
-        GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glGenTextures(1, &id_);
-        glBindTexture(GL_TEXTURE_2D, id_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, data.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    }
-    ~FloatTexture() { glDeleteTextures(1, &id_); }
-    FloatTexture(const FloatTexture&) = delete;
-    FloatTexture& operator=(const FloatTexture&) = delete;
-
-    GLuint Id() const { return id_; }
-
-private:
-    GLuint id_ = 0;
-};
 
 FloatTexture* Constant(Rgba v) {
     return new FloatTexture(4, 4, [v](float, float) { return v; });

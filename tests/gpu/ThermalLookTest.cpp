@@ -1,6 +1,7 @@
 // The thermal-camera look on real frames: the effect's main program, exactly as the plugin
 // assembles it, drawn on an EGL context with inputs, mask field, text rows and tracked bodies
 // fed directly, read back as float pixels.
+#include "FloatTexture.h"
 #include "ffgl/GlewLoader.h"
 #include "ffgl/OffscreenTarget.h"
 #include "ffgl/ScreenQuad.h"
@@ -27,38 +28,7 @@
 
 namespace {
 
-using Rgba = std::array<float, 4>;
 using Rgb = std::array<float, 3>;
-using Texel = std::function<Rgba(float u, float v)>;
-
-// A float RGBA texture filled per texel from uv at the texel centre.
-class FloatTexture {
-public:
-    FloatTexture(int width, int height, const Texel& texel) {
-        std::vector<float> data;
-        data.reserve(size_t(width) * height * 4);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const Rgba v = texel((x + 0.5f) / width, (y + 0.5f) / height);
-                data.insert(data.end(), v.begin(), v.end());
-            }
-        glGenTextures(1, &id_);
-        glBindTexture(GL_TEXTURE_2D, id_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, data.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    ~FloatTexture() { glDeleteTextures(1, &id_); }
-    FloatTexture(const FloatTexture&) = delete;
-    FloatTexture& operator=(const FloatTexture&) = delete;
-    GLuint Id() const { return id_; }
-
-private:
-    GLuint id_ = 0;
-};
 
 // The iron-bow palette the look maps temperatures through.
 constexpr float kIron[16][3] = {
