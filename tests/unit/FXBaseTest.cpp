@@ -10,7 +10,7 @@
 
 namespace {
 
-struct EffectSpec {
+struct EffectSetup {
     std::vector<std::string> ownRanges;
     std::string source = "void main() { fragColor = texture(inputTexture, i_uv); }";
     bool make3D = false;
@@ -22,11 +22,11 @@ struct EffectSpec {
 
 class TestEffect : public FXBase {
 public:
-    explicit TestEffect(const EffectSpec& spec) {
-        for (const std::string& name : spec.ownRanges) AddRange(name, 0.25f, 0.0f, 1.0f);
-        if (spec.pre) EnablePre();
-        if (spec.state) EnableState();
-        SetupEffect(spec.source, spec.make3D, spec.autoMaterial, spec.scopePreset);
+    explicit TestEffect(const EffectSetup& setup) {
+        for (const std::string& name : setup.ownRanges) AddRange(name, 0.25f, 0.0f, 1.0f);
+        if (setup.pre) EnablePre();
+        if (setup.state) EnableState();
+        SetupEffect(setup.source, setup.make3D, setup.autoMaterial, setup.scopePreset);
     }
 };
 
@@ -87,9 +87,9 @@ TEST(SetupEffectTest, GenericInertiaIsOffForSourcesThatUseThePhysicsField) {
                           Case{"void main() { vec2 v = bodyVelP(i_uv); }", false},
                           Case{"void main() { float Inertia2 = 0.0; }", true},
                           Case{"void main() {}", true}}) {
-        EffectSpec spec;
-        spec.source = c.source;
-        TestEffect effect(spec);
+        EffectSetup setup;
+        setup.source = c.source;
+        TestEffect effect(setup);
         EXPECT_EQ(effect.Options().genericInertia, c.inertia) << c.source;
         EXPECT_TRUE(Contains(effect.GetFragmentShader(),
                              std::string("#define FX_GENERIC_INERTIA ") + (c.inertia ? "1" : "0") + "\n"));
@@ -97,19 +97,19 @@ TEST(SetupEffectTest, GenericInertiaIsOffForSourcesThatUseThePhysicsField) {
 }
 
 TEST(SetupEffectTest, Make3DAddsStudio3DBeforeTheCommonParameters) {
-    EffectSpec spec;
-    spec.ownRanges = {"Motion_Sens"};
-    spec.make3D = true;
-    TestEffect effect(spec);
+    EffectSetup setup;
+    setup.ownRanges = {"Motion_Sens"};
+    setup.make3D = true;
+    TestEffect effect(setup);
     EXPECT_EQ(Names(effect), Concat({"Motion_Sens", "Studio_3D"}, kCommon));
     EXPECT_TRUE(Contains(effect.GetFragmentShader(), "#define FX_MAKE_3D 1\n"));
 }
 
 TEST(SetupEffectTest, AutomaticDebrisMaterialIsClampedToTheMaterialRange) {
     for (const auto& [given, stored] : {std::pair{12, 9}, std::pair{-3, 0}, std::pair{5, 5}}) {
-        EffectSpec spec;
-        spec.autoMaterial = given;
-        EXPECT_EQ(TestEffect(spec).Options().autoDebrisMaterial, stored) << given;
+        EffectSetup setup;
+        setup.autoMaterial = given;
+        EXPECT_EQ(TestEffect(setup).Options().autoDebrisMaterial, stored) << given;
     }
 }
 
@@ -131,9 +131,9 @@ TEST(SetupEffectTest, ScopePresetsChooseScopeAndMaskSourceDefaults) {
         float maskSource;
     };
     for (const Case& c : {Case{1, 1.0f, 1.0f}, Case{2, 0.0f, 0.0f}, Case{0, 1.0f, 0.0f}, Case{7, 1.0f, 0.0f}}) {
-        EffectSpec spec;
-        spec.scopePreset = c.preset;
-        TestEffect effect(spec);
+        EffectSetup setup;
+        setup.scopePreset = c.preset;
+        TestEffect effect(setup);
         EXPECT_EQ(effect.FindParam("Scope")->GetDefaultValue(), c.scope) << c.preset;
         EXPECT_EQ(effect.FindParam("Mask_Source")->GetDefaultValue(), c.maskSource) << c.preset;
     }
@@ -160,11 +160,11 @@ TEST(SetupEffectTest, VariantTextsExistOnlyWhenTheirPassesAreEnabled) {
     TestEffect plain({});
     EXPECT_TRUE(plain.PreText().empty());
     EXPECT_TRUE(plain.StateText().empty());
-    EffectSpec spec;
-    spec.pre = true;
-    spec.state = true;
-    spec.source = "void main() { vec2 pi_uv = i_uv; }";
-    TestEffect both(spec);
+    EffectSetup setup;
+    setup.pre = true;
+    setup.state = true;
+    setup.source = "void main() { vec2 pi_uv = i_uv; }";
+    TestEffect both(setup);
     EXPECT_EQ(both.PreText().rfind("#define FX_PRE 1\n", 0), 0u);
     EXPECT_EQ(both.StateText().rfind("#define FX_STATE 1\n", 0), 0u);
     EXPECT_TRUE(Contains(both.PreText(), "void fxUnusedMainNX7() { vec2 pi_uv = i_uv; }"));
