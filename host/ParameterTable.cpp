@@ -16,14 +16,6 @@ constexpr uint32_t kGroupCapacity = 64;
 // More parameters than any host shows: a larger count is a garbage answer, not a table.
 constexpr uint32_t kMaxParameters = 4096;
 
-std::string QueryGroup(const PluginEntry& entry, uint32_t index) {
-    // The plugin copies at most the capacity and writes no terminator: zero-fill one more.
-    std::vector<char> buffer(kGroupCapacity + 1, '\0');
-    ffgl::GetStringStruct query{index, {buffer.data(), kGroupCapacity}};
-    if (PluginEntry::IsFail(entry.CallPointer(ffgl::kGetParameterGroup, &query))) return {};
-    return std::string(buffer.data());
-}
-
 void QueryElements(const PluginEntry& entry, ParameterInfo& parameter) {
     ffgl::Mixed count = entry.CallValue(ffgl::kGetNumElements, parameter.index);
     if (PluginEntry::IsFail(count)) return;
@@ -74,7 +66,7 @@ ParameterInfo QueryParameter(const PluginEntry& entry, uint32_t index) {
     }
     parameter.usage = entry.CallValue(ffgl::kGetParameterUsage, index).u32;
     parameter.visible = entry.CallValue(ffgl::kGetParameterVisibility, index).u32;
-    parameter.group = QueryGroup(entry, index);
+    parameter.group = entry.QueryString(ffgl::kGetParameterGroup, index, kGroupCapacity);
     if (parameter.type == ffgl::kTypeOption || parameter.type == ffgl::kTypeBuffer) QueryElements(entry, parameter);
     if (parameter.type == ffgl::kTypeFile) QueryFileExtensions(entry, parameter);
     return parameter;

@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 
 #include <cstring>
+#include <vector>
 
 namespace host {
 
@@ -28,6 +29,14 @@ std::string PluginEntry::CopyString(ffgl::Mixed result, size_t maxChars) {
     if (IsFail(result) || !result.ptr) return {};
     const char* text = static_cast<const char*>(result.ptr);
     return std::string(text, strnlen(text, maxChars));
+}
+
+std::string PluginEntry::QueryString(uint32_t code, uint32_t index, uint32_t capacity, void* instance) const {
+    // The plugin copies at most the capacity and writes no terminator: zero-fill one more.
+    std::vector<char> buffer(size_t(capacity) + 1, '\0');
+    ffgl::GetStringStruct query{index, {buffer.data(), capacity}};
+    if (IsFail(CallPointer(code, &query, instance))) return {};
+    return std::string(buffer.data());
 }
 
 }  // namespace host

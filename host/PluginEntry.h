@@ -23,6 +23,9 @@ public:
     static bool IsFail(ffgl::Mixed result) { return result.u32 == ffgl::kFail; }
     // A string result: empty for FAIL or null, otherwise at most maxChars bytes of it.
     static std::string CopyString(ffgl::Mixed result, size_t maxChars);
+    // A string the plugin copies into a host buffer (parameter group, display name): at most
+    // capacity bytes, empty when the call answers FAIL.
+    std::string QueryString(uint32_t code, uint32_t index, uint32_t capacity, void* instance = nullptr) const;
 
 private:
     ffgl::PlugMainFunc plugMain_;

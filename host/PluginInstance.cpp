@@ -110,10 +110,8 @@ void PluginInstance::RunGlCall(const std::string& what, const std::function<ffgl
 void PluginInstance::ReadDisplayNames() {
     for (size_t i = 0; i < parameters_.Size(); ++i) {
         ParameterInfo& parameter = parameters_.At(i);
-        std::vector<char> buffer(kDisplayNameCapacity + 1, '\0');
-        ffgl::GetStringStruct query{parameter.index, {buffer.data(), kDisplayNameCapacity}};
-        ffgl::Mixed result = plugin_.Entry().CallPointer(ffgl::kGetParameterDisplayName, &query, instance_);
-        if (!PluginEntry::IsFail(result)) parameter.displayName = buffer.data();
+        parameter.displayName =
+            plugin_.Entry().QueryString(ffgl::kGetParameterDisplayName, parameter.index, kDisplayNameCapacity, instance_);
     }
 }
 
