@@ -48,6 +48,14 @@ std::vector<BlobDetection> Detect(const FieldPicture& picture, float threshold =
     return detector.Detect(picture.rgba(), picture.width(), picture.height(), channel, threshold, limit);
 }
 
+void ExpectDetection(const BlobDetection& actual, const BlobDetection& expected) {
+    EXPECT_FLOAT_EQ(actual.x0, expected.x0);
+    EXPECT_FLOAT_EQ(actual.y0, expected.y0);
+    EXPECT_FLOAT_EQ(actual.x1, expected.x1);
+    EXPECT_FLOAT_EQ(actual.y1, expected.y1);
+    EXPECT_FLOAT_EQ(actual.area, expected.area);
+}
+
 TEST(BlobDetector, ThreeConnectedCellsMakeABodyTwoDoNot) {
     FieldPicture picture(40, 40);  // 10 x 10 cells
     picture.SetCell(1, 1);         // an L of three cells
@@ -58,11 +66,7 @@ TEST(BlobDetector, ThreeConnectedCellsMakeABodyTwoDoNot) {
 
     const auto detections = Detect(picture);
     ASSERT_EQ(detections.size(), 1u);
-    EXPECT_FLOAT_EQ(detections[0].x0, 0.1f);
-    EXPECT_FLOAT_EQ(detections[0].y0, 0.1f);
-    EXPECT_FLOAT_EQ(detections[0].x1, 0.3f);
-    EXPECT_FLOAT_EQ(detections[0].y1, 0.3f);
-    EXPECT_FLOAT_EQ(detections[0].area, 3.0f / 100.0f);
+    ExpectDetection(detections[0], {0.1f, 0.1f, 0.3f, 0.3f, 3.0f / 100.0f});
 }
 
 TEST(BlobDetector, DiagonalCellsAreNotConnected) {
@@ -108,11 +112,7 @@ TEST(BlobDetector, BoxSpansTheRegionInCellsWithYUp) {
     picture.SetBlock(2, 1, 4, 3);
     const auto detections = Detect(picture);
     ASSERT_EQ(detections.size(), 1u);
-    EXPECT_FLOAT_EQ(detections[0].x0, 0.2f);
-    EXPECT_FLOAT_EQ(detections[0].y0, 0.2f);
-    EXPECT_FLOAT_EQ(detections[0].x1, 0.5f);
-    EXPECT_FLOAT_EQ(detections[0].y1, 0.8f);
-    EXPECT_FLOAT_EQ(detections[0].area, 9.0f / 50.0f);
+    ExpectDetection(detections[0], {0.2f, 0.2f, 0.5f, 0.8f, 9.0f / 50.0f});
 }
 
 TEST(BlobDetector, ThinRegionsStillHaveBoxesOfAtLeastOneCell) {
@@ -149,11 +149,7 @@ TEST(BlobDetector, FullFieldOfOnCellsIsOneBodyCoveringEverything) {
     picture.SetBlock(0, 0, 119, 66);
     const auto detections = Detect(picture);
     ASSERT_EQ(detections.size(), 1u);
-    EXPECT_FLOAT_EQ(detections[0].x0, 0.0f);
-    EXPECT_FLOAT_EQ(detections[0].y0, 0.0f);
-    EXPECT_FLOAT_EQ(detections[0].x1, 1.0f);
-    EXPECT_FLOAT_EQ(detections[0].y1, 1.0f);
-    EXPECT_FLOAT_EQ(detections[0].area, 1.0f);
+    ExpectDetection(detections[0], {0.0f, 0.0f, 1.0f, 1.0f, 1.0f});
 }
 
 TEST(BlobDetector, TexelsBeyondTheLastWholeCellAreIgnored) {
