@@ -205,29 +205,32 @@ Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames)
     return timing;
 }
 
-Timing MeasureFramework(HostSide& host, int frames)
+// Whole frames of an effect as a host runs it; startFrame runs inside each frame's timing,
+// before the effect is called.
+Timing MeasureEffect(HostSide& host, CFFGLPlugin& effect, const std::string& name, int frames,
+                     const std::function<void(Timing&)>& startFrame)
 {
-    PassThroughEffect effect;
-    Require(effect.InitGL(ffgl::Viewport{0, 0, kWidth, kHeight}) == ffgl::kSuccess, "pass-through effect");
+    Require(effect.InitGL(ffgl::Viewport{0, 0, kWidth, kHeight}) == ffgl::kSuccess, name.c_str());
+    const std::string frameFailure = name + " frame";
     int frame = 0;
     const Timing timing = Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing& t) {
-        effect.StartFrame(t);
-        Require(ProcessFrame(effect, record, frame++) == ffgl::kSuccess, "pass-through frame");
+        startFrame(t);
+        Require(ProcessFrame(effect, record, frame++) == ffgl::kSuccess, frameFailure.c_str());
     });
     effect.DeInitGL();
     return timing;
 }
 
+Timing MeasureFramework(HostSide& host, int frames)
+{
+    PassThroughEffect effect;
+    return MeasureEffect(host, effect, "pass-through", frames, [&](Timing& t) { effect.StartFrame(t); });
+}
+
 Timing MeasureFlir(HostSide& host, int frames)
 {
     IMAG_FLIR effect;
-    Require(effect.InitGL(ffgl::Viewport{0, 0, kWidth, kHeight}) == ffgl::kSuccess, "NX7 FLIR");
-    int frame = 0;
-    const Timing timing = Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing&) {
-        Require(ProcessFrame(effect, record, frame++) == ffgl::kSuccess, "NX7 FLIR frame");
-    });
-    effect.DeInitGL();
-    return timing;
+    return MeasureEffect(host, effect, "NX7 FLIR", frames, [](Timing&) {});
 }
 
 void Print(const char* name, const Timing& timing, const char* note)
