@@ -1,13 +1,9 @@
 // The common shader library on a real GL context: a probe effect writes one library
 // function's answer per pixel into a float target, which the tests read back.
 #include "FloatTexture.h"
-#include "ffgl/GlewLoader.h"
+#include "ShaderDrawRig.h"
 #include "framework/EmbeddedResource.h"
 #include "framework/ShaderAssembly.h"
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
-#include "host/EglContext.h"
 
 #include <gtest/gtest.h>
 
@@ -64,28 +60,13 @@ struct ProbeCase {
 class ShaderLibraryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        context_ = new host::EglContext();
-        ASSERT_TRUE(ffgl::InitGlewOnce());
-        quad_ = new ffgl::ScreenQuad();
-        ASSERT_TRUE(quad_->Initialise());
-        program_ = new ffgl::ShaderProgram();
-        ASSERT_TRUE(program_->Compile(std::string(embedded::Resource("shaders/ffgl/effect_vertex.glsl")),
-                                      ProbeFragmentSource()));
-        target_ = new ffgl::OffscreenTarget();
-        ASSERT_TRUE(target_->Create(kWidth, kHeight, GL_RGBA32F));
+        rig_ = new ShaderDrawRig();
+        ASSERT_TRUE(rig_->Initialise(std::string(embedded::Resource("shaders/ffgl/effect_vertex.glsl")),
+                                     ProbeFragmentSource()));
     }
     static void TearDownTestSuite() {
-        if (target_) target_->Release();
-        if (program_) program_->Release();
-        if (quad_) quad_->Release();
-        delete target_;
-        delete program_;
-        delete quad_;
-        delete context_;
-        target_ = nullptr;
-        program_ = nullptr;
-        quad_ = nullptr;
-        context_ = nullptr;
+        delete rig_;
+        rig_ = nullptr;
     }
 
     void SetUp() override {
@@ -135,7 +116,7 @@ protected:
 
     // Runs the probe and returns every pixel, bottom row first.
     std::vector<Rgba> Run(const ProbeCase& c) {
-        ffgl::ShaderProgram& p = *program_;
+        ffgl::ShaderProgram& p = Program();
         p.SetInt("inputTexture", kInputUnit);
         p.SetInt("maskField", kMaskUnit);
         p.SetInt("physField", kPhysUnit);
@@ -150,34 +131,21 @@ protected:
         p.SetVec4("probeA", c.a[0], c.a[1], c.a[2], c.a[3]);
         p.SetVec4("probeB", c.b[0], c.b[1], c.b[2], c.b[3]);
 
-        glBindFramebuffer(GL_FRAMEBUFFER, target_->Fbo());
-        glViewport(0, 0, kWidth, kHeight);
-        glUseProgram(p.Handle());
-        quad_->Draw();
-        glUseProgram(0);
-        std::vector<Rgba> pixels(kWidth * kHeight);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        std::vector<Rgba> pixels = rig_->Draw(kWidth, kHeight);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return pixels;
     }
 
-    static ffgl::ShaderProgram& Program() { return *program_; }
+    static ffgl::ShaderProgram& Program() { return rig_->Program(); }
 
 private:
     static std::string ProbeFragmentSource();
 
-    static host::EglContext* context_;
-    static ffgl::ScreenQuad* quad_;
-    static ffgl::ShaderProgram* program_;
-    static ffgl::OffscreenTarget* target_;
+    static ShaderDrawRig* rig_;
     std::array<std::unique_ptr<FloatTexture>, 16> textures_;
 };
 
-host::EglContext* ShaderLibraryTest::context_ = nullptr;
-ffgl::ScreenQuad* ShaderLibraryTest::quad_ = nullptr;
-ffgl::ShaderProgram* ShaderLibraryTest::program_ = nullptr;
-ffgl::OffscreenTarget* ShaderLibraryTest::target_ = nullptr;
+ShaderDrawRig* ShaderLibraryTest::rig_ = nullptr;
 
 // The probe assembled like any effect, every framework switch on, behind the host kit's
 // header and the framework parameters the library and the entry point read.

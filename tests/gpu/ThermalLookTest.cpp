@@ -2,11 +2,7 @@
 // assembles it, drawn on an EGL context with inputs, mask field, text rows and tracked bodies
 // fed directly, read back as float pixels.
 #include "FloatTexture.h"
-#include "ffgl/GlewLoader.h"
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
-#include "host/EglContext.h"
+#include "ShaderDrawRig.h"
 #include "host/Plugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/DemoScene.h"
@@ -105,27 +101,17 @@ enum Unit : GLuint {
 class ThermalLookTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        context_ = new host::EglContext();
-        ASSERT_TRUE(ffgl::InitGlewOnce());
-        quad_ = new ffgl::ScreenQuad();
-        ASSERT_TRUE(quad_->Initialise());
+        rig_ = new ShaderDrawRig();
         // The program text the plugin compiles: header, one uniform per parameter, assembled text.
         IMAG_FLIR effect;
-        program_ = new ffgl::ShaderProgram();
-        ASSERT_TRUE(program_->Compile(effect.GetVertexShader(),
-                                      effect.ComposeFragmentSource(effect.GetFragmentShader())));
+        ASSERT_TRUE(rig_->Initialise(effect.GetVertexShader(),
+                                     effect.ComposeFragmentSource(effect.GetFragmentShader())));
     }
     static void TearDownTestSuite() {
-        if (program_) program_->Release();
-        if (quad_) quad_->Release();
-        delete program_;
-        delete quad_;
-        delete context_;
-        program_ = nullptr;
-        quad_ = nullptr;
-        context_ = nullptr;
+        delete rig_;
+        rig_ = nullptr;
     }
-    void SetUp() override { ASSERT_NE(program_, nullptr); }
+    void SetUp() override { ASSERT_NE(rig_, nullptr); }
 
     static Frame Render(const Scene& scene) {
         std::map<std::string, float> params = {
@@ -135,7 +121,7 @@ protected:
         };
         for (const auto& [name, value] : scene.params) params[name] = value;
 
-        ffgl::ShaderProgram& p = *program_;
+        ffgl::ShaderProgram& p = rig_->Program();
         for (const auto& [name, value] : params) p.SetFloat(name, value);
         p.SetFloat("time", scene.time);
         p.SetVec2("resolution", float(scene.width), float(scene.height));
@@ -160,17 +146,7 @@ protected:
             glBindTexture(GL_TEXTURE_2D, textures[unit]->Id());
         }
 
-        ffgl::OffscreenTarget target;
-        EXPECT_TRUE(target.Create(scene.width, scene.height, GL_RGBA32F));
-        glBindFramebuffer(GL_FRAMEBUFFER, target.Fbo());
-        glViewport(0, 0, scene.width, scene.height);
-        glUseProgram(p.Handle());
-        quad_->Draw();
-        glUseProgram(0);
-        Frame frame{scene.width, scene.height, std::vector<Rgba>(size_t(scene.width) * scene.height)};
-        glReadPixels(0, 0, scene.width, scene.height, GL_RGBA, GL_FLOAT, frame.pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        target.Release();
+        Frame frame{scene.width, scene.height, rig_->Draw(scene.width, scene.height)};
         for (GLuint unit = 0; unit < kUnitCount; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -207,14 +183,10 @@ private:
         p.SetInt("blobCount", scene.blobCount >= 0 ? scene.blobCount : int(scene.blobs.size()));
     }
 
-    static host::EglContext* context_;
-    static ffgl::ScreenQuad* quad_;
-    static ffgl::ShaderProgram* program_;
+    static ShaderDrawRig* rig_;
 };
 
-host::EglContext* ThermalLookTest::context_ = nullptr;
-ffgl::ScreenQuad* ThermalLookTest::quad_ = nullptr;
-ffgl::ShaderProgram* ThermalLookTest::program_ = nullptr;
+ShaderDrawRig* ThermalLookTest::rig_ = nullptr;
 
 // Height of the scan line at time t: it climbs the frame once every 4 s.
 float ScanLineAt(float t) { return t / 4.0f - std::floor(t / 4.0f); }
