@@ -1,5 +1,7 @@
 #include "tests/gpu/GoldenImage.h"
 
+#include "tests/gpu/SourceTree.h"
+
 // Private copies: the library may carry its own stb_image, so nothing here is exported.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -21,8 +23,7 @@
 namespace golden {
 
 std::string PathOf(const std::string& name) {
-    const char* root = std::getenv("NX7_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/gpu/goldens/" + name + ".png";
+    return SourcePath("tests/gpu/goldens/" + name + ".png");
 }
 
 bool UpdateRequested() {

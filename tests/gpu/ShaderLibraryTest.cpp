@@ -2,6 +2,7 @@
 // function's answer per pixel into a float target, which the tests read back.
 #include "FloatTexture.h"
 #include "ShaderDrawRig.h"
+#include "SourceTree.h"
 #include "framework/EmbeddedResource.h"
 #include "framework/ShaderAssembly.h"
 
@@ -11,11 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,18 +22,6 @@ namespace {
 
 constexpr int kWidth = 32;
 constexpr int kHeight = 16;
-
-
-// Test-only GLSL is not compiled into the library; it is read from the source tree.
-std::string ReadSourceFile(const std::string& relative) {
-    const char* root = std::getenv("NX7_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/" + relative;
-    std::ifstream in(path);
-    if (!in) ADD_FAILURE() << "cannot read " << path << " (set NX7_SOURCE_DIR to the source root)";
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 FloatTexture* Constant(Rgba v) {
     return new FloatTexture(4, 4, [v](float, float) { return v; });
