@@ -43,29 +43,6 @@ private:
     GLint previous_ = 0;
 };
 
-// Binds a 2D texture on a texture unit; restores that unit's texture and the active unit.
-class ScopedTextureBinding {
-public:
-    ScopedTextureBinding(GLuint unit, GLuint texture) : unit_(unit) {
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit_);
-        glActiveTexture(GL_TEXTURE0 + unit_);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture_);
-        glBindTexture(GL_TEXTURE_2D, texture);
-    }
-    ~ScopedTextureBinding() {
-        glActiveTexture(GL_TEXTURE0 + unit_);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture_));
-        glActiveTexture(static_cast<GLenum>(previousUnit_));
-    }
-    ScopedTextureBinding(const ScopedTextureBinding&) = delete;
-    ScopedTextureBinding& operator=(const ScopedTextureBinding&) = delete;
-
-private:
-    GLuint unit_;
-    GLint previousUnit_ = GL_TEXTURE0;
-    GLint previousTexture_ = 0;
-};
-
 // Binds a vertex array object and restores the previous one.
 class ScopedVertexArrayBinding {
 public:
