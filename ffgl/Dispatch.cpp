@@ -33,14 +33,17 @@ Mixed Fail() { return MixedFromU32(kFail); }
 Mixed Value(uint32_t value) { return MixedFromU32(value); }
 Mixed Text(const char* text) { return text ? MixedFromPtr(text) : Fail(); }
 
+// A new instance from the registered factory (no GL); empty when there is none or it fails.
+std::unique_ptr<CFFGLPlugin> CreateInstance() {
+    const PluginFactory factory = RegisteredFactory();
+    CFFGLPlugin* created = nullptr;
+    if (!factory || factory(&created) != kSuccess) return nullptr;
+    return std::unique_ptr<CFFGLPlugin>(created);
+}
+
 CFFGLPlugin* Prototype() {
     DispatchState& state = State();
-    if (!state.prototype) {
-        const PluginFactory factory = RegisteredFactory();
-        CFFGLPlugin* created = nullptr;
-        if (!factory || factory(&created) != kSuccess) return nullptr;
-        state.prototype.reset(created);
-    }
+    if (!state.prototype) state.prototype = CreateInstance();
     return state.prototype.get();
 }
 
@@ -82,11 +85,9 @@ void ApplyDefaults(CFFGLPlugin& instance) {
 }
 
 Mixed Instantiate(const Viewport* viewport) {
-    const PluginFactory factory = RegisteredFactory();
-    if (!viewport || !factory) return Fail();
-    CFFGLPlugin* created = nullptr;
-    if (factory(&created) != kSuccess || !created) return Fail();
-    std::unique_ptr<CFFGLPlugin> instance(created);
+    if (!viewport) return Fail();
+    std::unique_ptr<CFFGLPlugin> instance = CreateInstance();
+    if (!instance) return Fail();
     ApplyDefaults(*instance);
     // InitGL releases whatever GL objects it made before it reports a failure.
     if (!InitGlewOnce() || instance->InitGL(*viewport) != kSuccess) return Fail();
