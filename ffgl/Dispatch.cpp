@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <unordered_set>
 
 namespace ffgl {
@@ -191,16 +192,13 @@ Mixed IfParamExists(void* handle, uint32_t index, uint32_t answer) {
     return QueryParam(handle, index) ? Value(answer) : Fail();
 }
 
-Mixed ParameterGroup(void* handle, GetStringStruct* query) {
-    if (!query) return Fail();
-    const ffglqs::Param* param = QueryParam(handle, query->index);
-    return param ? CopyToHostBuffer(param->GetGroup(), query->buffer) : Fail();
-}
+using ParamString = const std::string& (ffglqs::Param::*)() const;
 
-Mixed ParameterDisplayName(void* handle, GetStringStruct* query) {
+// A parameter's group or display name, copied into the host's buffer.
+Mixed ParameterString(void* handle, GetStringStruct* query, ParamString field) {
     if (!query) return Fail();
     const ffglqs::Param* param = QueryParam(handle, query->index);
-    return param ? CopyToHostBuffer(param->GetDisplayName(), query->buffer) : Fail();
+    return param ? CopyToHostBuffer((param->*field)(), query->buffer) : Fail();
 }
 
 // Calls that need neither an instance nor the parameter list.
@@ -249,9 +247,11 @@ bool DispatchQuery(uint32_t code, Mixed input, void* handle, Mixed& result) {
         case kGetParameterVisibility: result = IfParamExists(handle, index, kTrue); break;
         case kGetNumElementSeparators: result = IfParamExists(handle, index, 0); break;
         case kGetSeparatorElementIndex: result = Fail(); break;  // no option has separators
-        case kGetParameterGroup: result = ParameterGroup(handle, StructArgument<GetStringStruct>(input)); break;
+        case kGetParameterGroup:
+            result = ParameterString(handle, StructArgument<GetStringStruct>(input), &ffglqs::Param::GetGroup);
+            break;
         case kGetParameterDisplayName:
-            result = ParameterDisplayName(handle, StructArgument<GetStringStruct>(input));
+            result = ParameterString(handle, StructArgument<GetStringStruct>(input), &ffglqs::Param::GetDisplayName);
             break;
         default: return false;
     }
