@@ -51,9 +51,7 @@ void InputStabilisation::Restart(bool revealWanted)
 bool InputStabilisation::EnsureStabilisedTargets(GridSize size)
 {
     if (size != size_ || !stabilised_.Element(0).Exists()) {
-        stabilised_.Release();
-        if (stabilised_.CreateElement(0, size.width, size.height, kFormat))
-            stabilised_.CreateElement(1, size.width, size.height, kFormat);
+        stabilised_.Create(size.width, size.height, kFormat);
         reveal_.Release();
         size_ = size;
         stabilised_.WarmUp().Restart();
