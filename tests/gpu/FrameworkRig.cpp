@@ -1,5 +1,6 @@
 #include "FrameworkRig.h"
 
+#include "SourceTree.h"
 #include "ffgl/GlewLoader.h"
 #include "ffgl/ScopedBindings.h"
 #include "host/EglContext.h"
@@ -9,9 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace rig {
 namespace {
@@ -20,18 +18,6 @@ host::EglContext& SharedContext()
 {
     static host::EglContext context;
     return context;
-}
-
-std::string ReadSourceFile(const std::string& relative)
-{
-    const char* root = std::getenv("NX7_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/" + relative;
-    std::ifstream in(path);
-    if (!in)
-        ADD_FAILURE() << "cannot read " << path << " (set NX7_SOURCE_DIR to the source root)";
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
