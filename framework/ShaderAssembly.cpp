@@ -26,7 +26,9 @@ std::string AssembleVariant(const std::string& source, const std::string& prelud
     return prelude + pieces.builtins + SubstituteBuiltins(pieces.common + renamed + entry);
 }
 
-std::string Piece(const char* path) { return std::string(embedded::Resource(path)); }
+std::string Piece(const std::string& path) { return std::string(embedded::Resource(path)); }
+
+std::string LibraryPiece(const std::string& path) { return WithoutFileHeader(Piece(path)); }
 
 }  // namespace
 
@@ -77,17 +79,51 @@ std::string DefineBlock(const AssemblySwitches& switches) {
            line("FX_MOTION_REVEAL", switches.motionReveal) + "\n" + line("FX_BRAND", switches.brand);
 }
 
-const AssemblyPieces& EmbeddedPieces() {
-    static const AssemblyPieces pieces = {
-        Piece("shaders/fx_builtins.glsl"),
-        Piece("shaders/fx_common.glsl"),
-        Piece("shaders/fx_entry.glsl"),
-        Piece("framework/assembly/main_prelude.glsl"),
-        Piece("framework/assembly/pre_prelude.glsl"),
-        Piece("framework/assembly/pre_entry.glsl"),
-        Piece("framework/assembly/state_prelude.glsl"),
-        Piece("framework/assembly/state_entry.glsl"),
+const std::vector<std::string>& LibraryFiles() {
+    static const std::vector<std::string> files = {
+        "shaders/library/uniforms.glsl",  "shaders/library/coords.glsl",   "shaders/library/hash.glsl",
+        "shaders/library/noise.glsl",     "shaders/library/input.glsl",    "shaders/library/volume3d.glsl",
+        "shaders/library/gradients.glsl", "shaders/library/output.glsl",   "shaders/library/studio3d.glsl",
+        "shaders/library/hud.glsl",       "shaders/library/brand.glsl",
     };
+    return files;
+}
+
+std::string WithoutFileHeader(const std::string& text) {
+    size_t p = 0;
+    while (text.compare(p, 2, "//") == 0) {
+        p = text.find('\n', p);
+        if (p == std::string::npos) return text;
+        ++p;
+    }
+    if (p == 0 || text.compare(p, 1, "\n") != 0) return text;
+    return text.substr(p + 1);
+}
+
+std::string JoinLibraryFiles(const std::vector<std::string>& texts) {
+    std::string library;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) library += '\n';
+        library += WithoutFileHeader(texts[i]);
+    }
+    return library;
+}
+
+const AssemblyPieces& EmbeddedPieces() {
+    static const AssemblyPieces pieces = [] {
+        std::vector<std::string> library;
+        for (const std::string& file : LibraryFiles()) library.push_back(Piece(file));
+        return AssemblyPieces{
+            LibraryPiece("shaders/library/builtins.glsl"),
+            JoinLibraryFiles(library),
+            LibraryPiece("shaders/library/entry.glsl"),
+            Piece("framework/assembly/main_prelude.glsl"),
+            Piece("framework/assembly/pre_prelude.glsl"),
+            Piece("framework/assembly/pre_entry.glsl"),
+            Piece("framework/assembly/state_prelude.glsl"),
+            Piece("framework/assembly/state_entry.glsl"),
+        };
+    }();
     return pieces;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace fx {
 
@@ -46,6 +47,19 @@ struct AssemblyPieces {
     std::string statePrelude;
     std::string stateEntry;
 };
+
+// The files of shaders/library/ that make up the common library, in the order of its text
+// (GLSL needs every function declared before its use). The folder's other two files, the
+// guarded built-ins and the generic entry point, have their own places in the texts.
+const std::vector<std::string>& LibraryFiles();
+
+// A shaders/library/ file's text as it goes into a program. Every file there opens with a
+// header of "//" lines ended by one empty line, saying what the file offers; the header is
+// left out of the programs. A text without such a header is returned whole.
+std::string WithoutFileHeader(const std::string& text);
+
+// The common library text: the files' texts without their headers, one empty line between two.
+std::string JoinLibraryFiles(const std::vector<std::string>& texts);
 
 // The pieces compiled into the library.
 const AssemblyPieces& EmbeddedPieces();

@@ -1,8 +1,12 @@
 // Assembly of an effect's fragment texts: call rewriting, entry-point renaming, the
 // coordinate rewrite, the define block and the order of the pieces.
+#include "EmbeddedGlsl.h"
 #include "framework/ShaderAssembly.h"
+#include "tests/gpu/SourceTree.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -114,6 +118,58 @@ TEST(EmbeddedPiecesTest, FixedTextsAreTheLibraryAndTheGeneratedPreludes) {
               "\nvoid main() { fragColor = clamp( fxPre( i_uv / maxUV ), vec4( -65000.0 ), vec4( 65000.0 ) ); }\n");
     EXPECT_EQ(pieces.stateEntry,
               "\nvoid main() { fragColor = clamp( fxState( i_uv / maxUV ), vec4( 0.0 ), vec4( 65000.0 ) ); }\n");
+}
+
+struct HeaderCase {
+    const char* text;
+    const char* expected;
+};
+
+class WithoutFileHeaderTest : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(WithoutFileHeaderTest, LeavesOutTheCommentLinesUpToTheFirstEmptyLine) {
+    EXPECT_EQ(fx::WithoutFileHeader(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WithoutFileHeaderTest,
+    testing::Values(HeaderCase{"// offers\n// more\n\nfloat f;\n", "float f;\n"},
+                    // A comment after the empty line belongs to the text (the library's banner).
+                    HeaderCase{"// offers\n\n// banner\nfloat f;\n", "// banner\nfloat f;\n"},
+                    // Only one empty line closes the header; a second one stays.
+                    HeaderCase{"// offers\n\n\nvoid main()\n", "\nvoid main()\n"},
+                    // Without a header the text is kept whole.
+                    HeaderCase{"// offers\nfloat f;\n\nfloat g;\n", "// offers\nfloat f;\n\nfloat g;\n"},
+                    HeaderCase{"\n// offers\n\nfloat f;\n", "\n// offers\n\nfloat f;\n"},
+                    HeaderCase{"float f; // offers\n\n", "float f; // offers\n\n"},
+                    HeaderCase{"// offers", "// offers"}, HeaderCase{"", ""}));
+
+TEST(JoinLibraryFilesTest, TextsWithoutHeadersInOrderOneEmptyLineBetween) {
+    EXPECT_EQ(fx::JoinLibraryFiles({"// a\n\nfloat a;\n", "// b\n// b\n\nfloat b;\n", "// c\n\nfloat c;\n"}),
+              "float a;\n\nfloat b;\n\nfloat c;\n");
+    EXPECT_EQ(fx::JoinLibraryFiles({}), "");
+}
+
+// Every file of the library folder is embedded, opens with its two-line header, and is either
+// listed in the library's order or one of the two pieces placed on their own.
+TEST(LibraryFilesTest, EveryFileOfTheFolderHasItsHeaderAndItsPlace) {
+    const std::vector<std::string>& listed = fx::LibraryFiles();
+    const std::vector<std::string> embedded = EmbeddedGlslFiles();
+    for (const std::string& file : listed) {
+        EXPECT_NE(std::find(embedded.begin(), embedded.end(), file), embedded.end()) << file << " is not embedded";
+    }
+    for (const std::string& file : embedded) {
+        if (file.rfind("shaders/library/", 0) != 0) continue;
+        const bool placed = std::find(listed.begin(), listed.end(), file) != listed.end() ||
+                            file == "shaders/library/builtins.glsl" || file == "shaders/library/entry.glsl";
+        EXPECT_TRUE(placed) << file << " is in no assembled text";
+        const std::string text = ReadSourceFile(file);
+        const size_t second = text.find('\n') + 1;
+        const size_t third = text.find('\n', second) + 1;
+        EXPECT_TRUE(text.rfind("//", 0) == 0 && text.compare(second, 2, "//") == 0 &&
+                    text.compare(third, 1, "\n") == 0)
+            << file << " must open with two comment lines and an empty line";
+    }
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The generic entry point main: the inertia displacement, the effect's own fxMainNX7, then
+// studio 3D, motion reveal and the screen logo, each behind its FX_ switch.
+
 
 // Generic entry point: runs the effect (renamed fxMainNX7) between the
 // framework's steps. The FX_ switches are set per effect when the text is assembled.

@@ -1,3 +1,6 @@
+// Guarded built-ins fxPow, fxSqrt, fxLog, fxLog2, fxAtan, fxNormalize and fxSmoothstep,
+// compiled ahead of the library and kept out of the built-in substitution.
+
 // Guarded replacements of GLSL built-ins that are undefined or give NaN at the
 // edges of their domain. Effect and library code is rewritten to call these;
 // this text itself is left alone, so the bodies reach the real built-ins.
