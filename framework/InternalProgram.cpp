@@ -4,11 +4,19 @@
 
 namespace fx {
 
+std::string InternalFragmentText(const std::string& fragmentResource)
+{
+    std::string text(embedded::Resource(fragmentResource));
+    const size_t afterVersion = text.find('\n');
+    if (afterVersion != std::string::npos)
+        text.insert(afterVersion + 1, embedded::Resource("framework/InternalCommon.glsl"));
+    return text;
+}
+
 bool InternalProgram::Compile()
 {
     const std::string vertex(embedded::Resource("framework/InternalVertex.glsl"));
-    const std::string fragment(embedded::Resource(fragmentResource_));
-    failed_ = !program_.Compile(vertex, fragment);
+    failed_ = !program_.Compile(vertex, InternalFragmentText(fragmentResource_));
     return !failed_;
 }
 

@@ -9,6 +9,11 @@
 
 namespace fx {
 
+// The fragment text compiled for a pass resource: the resource with the functions shared by
+// every pass (framework/InternalCommon.glsl) put right after its first line, the #version
+// line. A text without a line break (a missing resource) is returned unchanged.
+std::string InternalFragmentText(const std::string& fragmentResource);
+
 class InternalProgram {
 public:
     explicit InternalProgram(std::string fragmentResource) : fragmentResource_(std::move(fragmentResource)) {}

@@ -12,11 +12,6 @@ out vec4 fragColor;
 const int kMaskAlpha = 0;
 const int kMaskLumaKey = 1;
 
-float luma(vec3 c)
-{
-    return dot(c, vec3(0.299, 0.587, 0.114));
-}
-
 // Luma of the colour before premultiplication; transparent samples count as black.
 float straightLuma(vec4 s)
 {

@@ -12,11 +12,6 @@ uniform float warm;  // 0 while the luma reference fills in
 in vec2 uv;
 out vec4 fragColor;
 
-float luma(vec3 c)
-{
-    return dot(c, vec3(0.299, 0.587, 0.114));
-}
-
 void main()
 {
     vec2 o = fieldTexel * 0.25;

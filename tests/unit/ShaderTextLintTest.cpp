@@ -1,7 +1,9 @@
 // The exact program texts the library hands to GL, checked the way a strict GLSL 4.10
 // core driver would see it: by glslangValidator, and by a lint for what neither the validator
 // nor Mesa rejects (a second #version, extensions, compatibility-profile names).
+#include "EmbeddedGlsl.h"
 #include "framework/EmbeddedResource.h"
+#include "framework/InternalProgram.h"
 #include "plugin/IMAG_FLIR.h"
 
 #include <gtest/gtest.h>
@@ -67,30 +69,28 @@ std::string WithoutComments(const std::string& text) {
 
 // One program text as it reaches GL, with the stage the validator must read it as.
 struct ProgramText {
-    const char* name;
+    std::string name;
     const char* stage;  // glslangValidator stage: "frag" or "vert"
     std::string text;
 };
 
 std::ostream& operator<<(std::ostream& out, const ProgramText& program) { return out << program.name; }
 
-ProgramText EmbeddedText(const char* resource, const char* stage) {
-    const std::string_view text = embedded::Resource(resource);
-    return {resource, stage, std::string(text)};
-}
-
-// The thermal effect's assembled main text, its vertex stage and every program of the
-// framework's own passes.
+// Every program text as it reaches GL, found among all embedded GLSL files. A file that opens
+// with #version and defines main is a whole stage: a vertex stage when it writes gl_Position,
+// otherwise one of the framework's own fragment passes, checked as InternalProgram compiles it.
+// Every other file is a piece (library file, fragment header, effect source) and is checked
+// inside the text assembled from it, here the thermal effect's main text.
 std::vector<ProgramText> EveryProgramText() {
-    std::vector<ProgramText> texts = {{"thermal effect main text", "frag", FlirFragmentText()},
-                                      EmbeddedText("shaders/ffgl/effect_vertex.glsl", "vert"),
-                                      EmbeddedText("framework/InternalVertex.glsl", "vert")};
-    for (const char* pass : {"framework/CopyPass.glsl", "framework/fields/BlurPass.glsl",
-                             "framework/fields/EdgeStabilisationPass.glsl", "framework/fields/FieldSmoothingPass.glsl",
-                             "framework/fields/InertiaPass.glsl", "framework/fields/MaskPass.glsl",
-                             "framework/fields/MotionPass.glsl", "framework/fields/MotionRevealPass.glsl",
-                             "framework/fields/PhysicsPass.glsl"}) {
-        texts.push_back(EmbeddedText(pass, "frag"));
+    std::vector<ProgramText> texts = {{"thermal effect main text", "frag", FlirFragmentText()}};
+    for (const std::string& file : EmbeddedGlslFiles()) {
+        const std::string text(embedded::Resource(file));
+        if (text.rfind("#version", 0) != 0 || CountOccurrences(text, "void main()") == 0) continue;
+        if (CountOccurrences(text, "gl_Position") > 0) {
+            texts.push_back({file, "vert", text});
+        } else {
+            texts.push_back({file, "frag", fx::InternalFragmentText(file)});
+        }
     }
     return texts;
 }
@@ -134,7 +134,7 @@ TEST_P(ShaderTextLint, PassesGlslangValidator) {
 // Test names from the program names, with everything but letters and digits dropped.
 std::string ProgramTestName(const testing::TestParamInfo<ProgramText>& info) {
     std::string name;
-    for (const char c : std::string(info.param.name)) {
+    for (const char c : info.param.name) {
         if (std::isalnum(static_cast<unsigned char>(c))) name += c;
     }
     return name;
