@@ -9,11 +9,11 @@
 // the figures are what the frame costs the host; nothing is timed by the plugin itself.
 //
 // Usage: nx7_frame_bench [frames]   (default 20, after 3 warm-up frames per case)
-#include "ffgl/GlewLoader.h"
-#include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/gl/GlewLoader.h"
+#include "ffgl/gl/ScreenQuad.h"
+#include "ffgl/gl/ShaderProgram.h"
 #include "framework/CopyPass.h"
-#include "framework/EmbeddedResource.h"
+#include "embedded/EmbeddedResource.h"
 #include "framework/FXBase.h"
 #include "host/EglContext.h"
 #include "host/HostTexture.h"

@@ -25,8 +25,8 @@ struct BrandTextBlock {
     int rows;  // at least 1
 };
 
-// The fonts every installation offers, in catalogue order: the built-in pixel font, then the
-// fonts carried in the library. Fonts installed on the machine follow them in the catalogue.
+// The names the Font choice offers, in catalogue order: the built-in pixel font, then the
+// embedded fonts. Only the names exist so far; nothing draws in these fonts yet.
 inline std::vector<std::string> BuiltInFontNames() {
     return {"Built-in Pixel",          "Anton (NX7)",          "Oswald (NX7)",
             "Bebas Neue (NX7)",        "Be Vietnam Pro Black (NX7)", "Archivo Black (NX7)",

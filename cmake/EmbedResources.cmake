@@ -4,8 +4,8 @@
 #
 # generates <output.cpp> holding every file as a byte array and a lookup function
 #   std::string_view embedded::Resource(std::string_view relativePath)
-# (declared in framework/EmbeddedResource.h), keyed by the path relative to the source root,
-# e.g. "shaders/common.glsl". The text is followed by a NUL so it can be handed to GL as is.
+# (declared in embedded/EmbeddedResource.h), keyed by the path relative to the source root,
+# e.g. "framework/CopyPass.glsl". The text is followed by a NUL so it can be handed to GL as is.
 
 set(_NX7_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/EmbedResourcesScript.cmake")
 

@@ -1,6 +1,6 @@
 # Script mode helper of nx7_embed_resources: writes OUTPUT from the '|'-separated FILES.
 string(REPLACE "|" ";" files "${FILES}")
-set(body "// Generated at build time from the resource files; do not edit.\n#include \"framework/EmbeddedResource.h\"\n\n#include <cstring>\n\nnamespace embedded {\nnamespace {\n")
+set(body "// Generated at build time from the resource files; do not edit.\n#include \"embedded/EmbeddedResource.h\"\n\n#include <cstring>\n\nnamespace embedded {\nnamespace {\n")
 set(table "")
 set(index 0)
 foreach(rel IN LISTS files)

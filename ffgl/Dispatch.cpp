@@ -1,7 +1,7 @@
 #include "ffgl/Dispatch.h"
 
 #include "ffgl/CFFGLPlugin.h"
-#include "ffgl/GlewLoader.h"
+#include "ffgl/gl/GlewLoader.h"
 #include "ffgl/ParamFile.h"
 #include "ffgl/ParamOption.h"
 #include "ffgl/ParamRange.h"

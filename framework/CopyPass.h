@@ -2,7 +2,7 @@
 // the upscale when the main pass drew at a reduced size. Compiled on first need.
 #pragma once
 
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/InternalProgram.h"
 
 namespace fx {

@@ -1,12 +1,12 @@
-// The effect framework every effect of the pack derives from: the common parameter set,
+// The effect framework an effect derives from: the common parameter set,
 // lookup of parameters by name, the assembly of the effect's fragment texts, the GPU pass
 // pipeline around the effect's main pass, and the hooks the layers above plug into.
 // Construction-time work (this header's first half, FXBase.cpp) never touches GL; the GPU
 // operations live in their own sources.
 #pragma once
 
-#include "ffgl/Effect.h"
-#include "ffgl/Gl.h"
+#include "ffgl/qs/Effect.h"
+#include "ffgl/gl/Gl.h"
 #include "framework/FXGpuState.h"
 
 #include <memory>

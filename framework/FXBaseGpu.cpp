@@ -5,7 +5,7 @@
 // the main pass into the host framebuffer or a scaled target; the upscale blit.
 #include "framework/FXBase.h"
 
-#include "ffgl/ScopedBindings.h"
+#include "ffgl/gl/ScopedBindings.h"
 #include "framework/PassDraw.h"
 #include "framework/RenderScale.h"
 #include "framework/TemporalRates.h"

@@ -2,7 +2,7 @@
 // per-frame state carried between frames by the pass pipeline.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
+#include "ffgl/gl/OffscreenTarget.h"
 #include "framework/BeatClock.h"
 #include "framework/CopyPass.h"
 #include "framework/FieldGrid.h"

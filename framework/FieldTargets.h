@@ -4,7 +4,7 @@
 // (`inertiaField`). All RGBA16F.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
+#include "ffgl/gl/OffscreenTarget.h"
 #include "framework/FieldGrid.h"
 #include "framework/FrameStep.h"
 #include "framework/PingPongPair.h"

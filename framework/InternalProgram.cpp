@@ -1,6 +1,6 @@
 #include "framework/InternalProgram.h"
 
-#include "framework/EmbeddedResource.h"
+#include "embedded/EmbeddedResource.h"
 
 namespace fx {
 

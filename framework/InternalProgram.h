@@ -3,7 +3,7 @@
 // need; a failed compile is latched so it is not retried every frame.
 #pragma once
 
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/gl/ShaderProgram.h"
 
 #include <string>
 

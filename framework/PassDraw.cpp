@@ -1,6 +1,6 @@
 #include "framework/PassDraw.h"
 
-#include "ffgl/ScopedBindings.h"
+#include "ffgl/gl/ScopedBindings.h"
 #include "framework/TextureUnitBindings.h"
 
 namespace fx {

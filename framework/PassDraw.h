@@ -2,9 +2,9 @@
 // and afterwards the program, textures and framebuffer bindings as they were.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
+#include "ffgl/gl/ShaderProgram.h"
 
 #include <initializer_list>
 

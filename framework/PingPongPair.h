@@ -3,7 +3,7 @@
 // counter makes the first two frames after a restart copy instead of blending.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
+#include "ffgl/gl/OffscreenTarget.h"
 #include "framework/WarmUpCounter.h"
 
 namespace fx {

@@ -1,6 +1,6 @@
 #include "framework/ShaderAssembly.h"
 
-#include "framework/EmbeddedResource.h"
+#include "embedded/EmbeddedResource.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 // No lock: all instances of a process are driven from the host's one render thread.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
+#include "ffgl/gl/OffscreenTarget.h"
 
 #include <cstddef>
 #include <memory>

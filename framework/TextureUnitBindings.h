@@ -3,7 +3,7 @@
 // host's texture state as they found it.
 #pragma once
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "host/HostError.h"
 #include "host/HostTexture.h"
 #include "host/OutputFramebuffer.h"
-#include "host/Plugin.h"
+#include "host/LoadedPlugin.h"
 
 #include <cctype>
 #include <cerrno>
@@ -66,7 +66,7 @@ std::string OptionList(const ParameterInfo& parameter) {
 
 }  // namespace
 
-PluginInstance::PluginInstance(Plugin& plugin, uint32_t width, uint32_t height, InstanceOptions options)
+PluginInstance::PluginInstance(LoadedPlugin& plugin, uint32_t width, uint32_t height, InstanceOptions options)
     : plugin_(plugin), options_(options), parameters_(plugin.Parameters()),
       output_(std::make_unique<OutputFramebuffer>(width, height)) {
     ffgl::Viewport viewport{0, 0, width, height};

@@ -7,7 +7,7 @@
 // of the state it found is caught, then compares the whole GL state before and after and
 // throws GlStateError listing what changed; any GL error raised by the call throws HostError.
 // The GL context must be current for the instance's whole life, and the instance must be
-// destroyed before its Plugin.
+// destroyed before its LoadedPlugin.
 #pragma once
 
 #include "ffgl/Abi.h"
@@ -22,7 +22,7 @@
 
 namespace host {
 
-class Plugin;
+class LoadedPlugin;
 class HostTexture;
 class OutputFramebuffer;
 
@@ -41,7 +41,7 @@ struct InstanceOptions {
 
 class PluginInstance {
 public:
-    PluginInstance(Plugin& plugin, uint32_t width, uint32_t height, InstanceOptions options = {});
+    PluginInstance(LoadedPlugin& plugin, uint32_t width, uint32_t height, InstanceOptions options = {});
     ~PluginInstance();
     PluginInstance(const PluginInstance&) = delete;
     PluginInstance& operator=(const PluginInstance&) = delete;
@@ -82,7 +82,7 @@ private:
     void RunGlCall(const std::string& what, const std::function<ffgl::Mixed()>& call);
     HostTexture& InputTexture(size_t slot, uint32_t hardwareWidth, uint32_t hardwareHeight);
 
-    Plugin& plugin_;
+    LoadedPlugin& plugin_;
     InstanceOptions options_;
     ParameterTable parameters_;
     void* instance_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ffgl/ScopedBindings.h"
+#include "ffgl/gl/ScopedBindings.h"
 
 namespace {
 

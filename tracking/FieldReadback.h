@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 
 class FieldReadback {
 public:

@@ -2,8 +2,8 @@
 // b (sigma about 12 texels), one axis per draw.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/FieldGrid.h"
 #include "framework/InternalProgram.h"
 

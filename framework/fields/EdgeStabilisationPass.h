@@ -2,7 +2,7 @@
 // whose newest element becomes the frame's working input.
 #pragma once
 
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/InternalProgram.h"
 #include "framework/PingPongPair.h"
 

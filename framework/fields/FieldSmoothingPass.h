@@ -2,8 +2,8 @@
 // which is what shaders see as `maskField`.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/InternalProgram.h"
 #include "framework/PingPongPair.h"
 

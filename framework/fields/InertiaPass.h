@@ -2,8 +2,8 @@
 // read one `inertiaField` texel instead of nine physics taps per pixel.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/InternalProgram.h"
 
 namespace fx {

@@ -3,7 +3,7 @@
 // restart state and targets, and hands back the frame's working input.
 #pragma once
 
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/FieldGrid.h"
 #include "framework/PingPongPair.h"
 #include "framework/fields/EdgeStabilisationPass.h"

@@ -2,8 +2,8 @@
 // (alpha, luma key or the full frame), a = alpha-weighted luma.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/FieldGrid.h"
 #include "framework/InternalProgram.h"
 

@@ -2,7 +2,7 @@
 // in the motion pair (r trail, g raw motion, b luma reference).
 #pragma once
 
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/FieldGrid.h"
 #include "framework/InternalProgram.h"
 #include "framework/PingPongPair.h"

@@ -2,7 +2,7 @@
 // program shows the effect only where it is set. Compiled on first need.
 #pragma once
 
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/InternalProgram.h"
 #include "framework/PingPongPair.h"
 

@@ -3,8 +3,8 @@
 // spring pair first, then the physics pair; the pairs flip and warm up together.
 #pragma once
 
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
 #include "framework/FieldGrid.h"
 #include "framework/InternalProgram.h"
 #include "framework/PingPongPair.h"

@@ -4,7 +4,7 @@
 // (options, parameter names and values), 1 for a render that failed.
 #include "host/EglContext.h"
 #include "host/HostError.h"
-#include "host/Plugin.h"
+#include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/CommandLine.h"
 #include "host/render/ContactSheet.h"
@@ -164,7 +164,7 @@ std::string ShaderLog(const render::OutputCapture::Text& text) {
 
 // Loads the plugin and makes an instance, with whatever the plugin prints held back so that a
 // shader log ends up in the error message.
-std::unique_ptr<host::PluginInstance> Instantiate(host::Plugin& plugin, const std::string& path, uint32_t width,
+std::unique_ptr<host::PluginInstance> Instantiate(host::LoadedPlugin& plugin, const std::string& path, uint32_t width,
                                                   uint32_t height) {
     render::OutputCapture capture;
     try {
@@ -178,10 +178,10 @@ std::unique_ptr<host::PluginInstance> Instantiate(host::Plugin& plugin, const st
     }
 }
 
-std::unique_ptr<host::Plugin> LoadPlugin(const std::string& path) {
+std::unique_ptr<host::LoadedPlugin> LoadPlugin(const std::string& path) {
     if (access(path.c_str(), R_OK) != 0)
         throw std::runtime_error("cannot open plugin " + path + ": " + std::strerror(errno));
-    return std::make_unique<host::Plugin>(path);
+    return std::make_unique<host::LoadedPlugin>(path);
 }
 
 // Parameter names and values come from the command line: a wrong one is a usage error.
@@ -219,7 +219,7 @@ void PrintSummary(const std::string& path, uint32_t frames, uint32_t warmupFrame
 
 // One frame per sweep value, each from a fresh instance so every tile is exactly what a single
 // render with that value gives; all values are checked before the first tile is rendered.
-int RenderSweep(const RenderOptions& options, host::Plugin& plugin, const std::string& pluginPath, Input& input,
+int RenderSweep(const RenderOptions& options, host::LoadedPlugin& plugin, const std::string& pluginPath, Input& input,
                 const render::RunPlan& plan, uint32_t width, uint32_t height) {
     const render::Sweep& sweep = *options.sweep;
     const auto started = std::chrono::steady_clock::now();
@@ -263,7 +263,7 @@ int Render(const RenderOptions& options) {
 
     const std::string pluginPath = PluginPath(options);
     host::EglContext context;
-    std::unique_ptr<host::Plugin> plugin = LoadPlugin(pluginPath);
+    std::unique_ptr<host::LoadedPlugin> plugin = LoadPlugin(pluginPath);
     if (options.sweep) return RenderSweep(options, *plugin, pluginPath, input, plan, width, height);
 
     // The sink first: a missing ffmpeg or encoder problem shows before the plugin does any work.

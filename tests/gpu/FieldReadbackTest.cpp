@@ -2,8 +2,8 @@
 // state around it is left as it was found.
 #include "tracking/FieldReadback.h"
 
-#include "ffgl/GlewLoader.h"
-#include "ffgl/OffscreenTarget.h"
+#include "ffgl/gl/GlewLoader.h"
+#include "ffgl/gl/OffscreenTarget.h"
 #include "host/EglContext.h"
 
 #include <gtest/gtest.h>

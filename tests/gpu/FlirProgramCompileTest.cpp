@@ -1,7 +1,7 @@
 // The thermal effect's main program compiled and linked on a real OpenGL 4.1 core context,
 // from the same vertex shader and fragment text the effect hands to GL at instantiation.
-#include "ffgl/GlewLoader.h"
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/gl/GlewLoader.h"
+#include "ffgl/gl/ShaderProgram.h"
 #include "host/EglContext.h"
 #include "plugin/IMAG_FLIR.h"
 

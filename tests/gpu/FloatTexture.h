@@ -2,7 +2,7 @@
 // with linear filtering and clamped edges.
 #pragma once
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 
 #include <array>
 #include <functional>

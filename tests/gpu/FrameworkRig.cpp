@@ -1,8 +1,8 @@
 #include "FrameworkRig.h"
 
 #include "SourceTree.h"
-#include "ffgl/GlewLoader.h"
-#include "ffgl/ScopedBindings.h"
+#include "ffgl/gl/GlewLoader.h"
+#include "ffgl/gl/ScopedBindings.h"
 #include "host/EglContext.h"
 #include "host/GlStateSnapshot.h"
 

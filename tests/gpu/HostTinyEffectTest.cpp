@@ -3,7 +3,7 @@
 // breaks the GL contract.
 #include "host/EglContext.h"
 #include "host/HostError.h"
-#include "host/Plugin.h"
+#include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ Picture TwoBands(uint32_t width, uint32_t height) {
 class TinyEffect : public ::testing::Test {
 protected:
     host::EglContext context_;
-    host::Plugin plugin_{NX7_TINY_EFFECT_PATH};
+    host::LoadedPlugin plugin_{NX7_TINY_EFFECT_PATH};
 };
 
 TEST_F(TinyEffect, ReadsInformationCapabilitiesAndThumbnail) {
@@ -229,13 +229,13 @@ TEST_F(TinyEffect, ActiveUnitIsNotComparedByDefault) {
 
 TEST(HostLoading, ReportsFilesThatAreNotPlugins) {
     try {
-        host::Plugin plugin("/nonexistent/plugin.so");
+        host::LoadedPlugin plugin("/nonexistent/plugin.so");
         FAIL();
     } catch (const host::HostError& error) {
         EXPECT_NE(std::string(error.what()).find("/nonexistent/plugin.so"), std::string::npos);
     }
     try {
-        host::Plugin plugin("libm.so.6");
+        host::LoadedPlugin plugin("libm.so.6");
         FAIL();
     } catch (const host::HostError& error) {
         EXPECT_NE(std::string(error.what()).find("exports no plugMain"), std::string::npos);
@@ -253,9 +253,9 @@ ffgl::Mixed ReportsVersionOne(uint32_t code, ffgl::Mixed, void*) {
 }
 
 TEST(HostLoading, ReportsPluginsThatFailTheOpeningCalls) {
-    EXPECT_THROW(host::Plugin plugin(&RefusesToInitialise), host::HostError);
+    EXPECT_THROW(host::LoadedPlugin plugin(&RefusesToInitialise), host::HostError);
     try {
-        host::Plugin plugin(&ReportsVersionOne);
+        host::LoadedPlugin plugin(&ReportsVersionOne);
         FAIL();
     } catch (const host::HostError& error) {
         EXPECT_NE(std::string(error.what()).find("API 1"), std::string::npos) << error.what();

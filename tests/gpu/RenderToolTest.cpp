@@ -2,7 +2,7 @@
 // through a plugin) and the program itself run end to end on small frames.
 #include "ScopedEnvironment.h"
 #include "host/EglContext.h"
-#include "host/Plugin.h"
+#include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/ChildProcess.h"
 #include "host/render/CommandLine.h"
@@ -211,7 +211,7 @@ public:
 
 TEST(RenderRun, WarmsUpFromZeroAndWritesFramesFromTheStart) {
     host::EglContext context;
-    host::Plugin plugin(NX7_TINY_EFFECT_PATH);
+    host::LoadedPlugin plugin(NX7_TINY_EFFECT_PATH);
     host::PluginInstance instance(plugin, 48, 32);
     render::RunPlan plan;
     plan.start = 0.1;

@@ -1,6 +1,6 @@
 #include "ShaderDrawRig.h"
 
-#include "ffgl/GlewLoader.h"
+#include "ffgl/gl/GlewLoader.h"
 
 #include <gtest/gtest.h>
 

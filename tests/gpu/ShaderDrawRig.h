@@ -3,9 +3,9 @@
 #pragma once
 
 #include "FloatTexture.h"
-#include "ffgl/OffscreenTarget.h"
-#include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
+#include "ffgl/gl/ShaderProgram.h"
 #include "host/EglContext.h"
 
 #include <string>

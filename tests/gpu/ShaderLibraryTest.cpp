@@ -3,7 +3,7 @@
 #include "FloatTexture.h"
 #include "ShaderDrawRig.h"
 #include "SourceTree.h"
-#include "framework/EmbeddedResource.h"
+#include "embedded/EmbeddedResource.h"
 #include "framework/ShaderAssembly.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ class ShaderLibraryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         rig_ = new ShaderDrawRig();
-        ASSERT_TRUE(rig_->Initialise(std::string(embedded::Resource("shaders/ffgl/effect_vertex.glsl")),
+        ASSERT_TRUE(rig_->Initialise(std::string(embedded::Resource("ffgl/qs/effect_vertex.glsl")),
                                      ProbeFragmentSource()));
     }
     static void TearDownTestSuite() {
@@ -137,8 +137,8 @@ ShaderDrawRig* ShaderLibraryTest::rig_ = nullptr;
 // The probe assembled like any effect, every framework switch on, behind the host kit's
 // header and the framework parameters the library and the entry point read.
 std::string ShaderLibraryTest::ProbeFragmentSource() {
-    std::string source = std::string(embedded::Resource("shaders/ffgl/fragment_header.glsl")) +
-                         std::string(embedded::Resource("shaders/ffgl/effect_inputs.glsl"));
+    std::string source = std::string(embedded::Resource("ffgl/qs/fragment_header.glsl")) +
+                         std::string(embedded::Resource("ffgl/qs/effect_inputs.glsl"));
     for (const char* name : {"Scope", "Mask_Source", "Luma_Key", "Inertia", "Studio_3D", "Motion_Mode", "Motion"}) {
         source += std::string("uniform float ") + name + ";\n";
     }

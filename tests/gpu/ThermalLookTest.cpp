@@ -3,10 +3,11 @@
 // fed directly, read back as float pixels.
 #include "FloatTexture.h"
 #include "ShaderDrawRig.h"
-#include "host/Plugin.h"
+#include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/DemoScene.h"
 #include "plugin/IMAG_FLIR.h"
+#include "tests/gpu/ScopedEnvironment.h"
 #include "tests/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -632,34 +633,12 @@ TEST_F(ThermalLookTest, GoldenFrames) {
     }
 }
 
-// Sets an environment variable for the life of the object, then puts the old state back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        hadOld_ = old != nullptr;
-        if (hadOld_) old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (hadOld_) setenv(name_.c_str(), old_.c_str(), 1);
-        else unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string name_;
-    std::string old_;
-    bool hadOld_ = false;
-};
-
 // The built plugin as a host runs it: the demo scene at 30 fps up to 3 s of host time, with the
 // frame clock on the host time, so the fields, the tracker and the smoothing always reach the
 // same state.
 host::Picture PluginFrame(const std::vector<std::pair<std::string, std::string>>& settings, int framesBefore) {
-    const ScopedEnv demoClock("FX_DEMO_CLOCK", "1");  // read when the plugin is loaded
-    host::Plugin plugin(NX7_PLUGIN_PATH);
+    const ScopedEnvironment demoClock("FX_DEMO_CLOCK", "1");  // read when the plugin is loaded
+    host::LoadedPlugin plugin(NX7_PLUGIN_PATH);
     host::PluginInstance instance(plugin, 320, 180);
     for (const auto& [name, value] : settings) instance.Set(name, value);
     render::DemoScene scene(320, 180);

@@ -4,10 +4,10 @@
 // moving and still shapes for the motion field.
 #include "ffgl/CFFGLPlugin.h"
 #include "ffgl/Dispatch.h"
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 #include "ScopedEnvironment.h"
 #include "host/EglContext.h"
-#include "host/Plugin.h"
+#include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "plugin/IMAG_FLIR.h"
 
@@ -130,13 +130,13 @@ host::EglContext& Context() {
 // One instance of the thermal effect with a frame clock.
 class Effect {
 public:
-    Effect(host::Plugin& plugin, Size size) : instance_(plugin, size.width, size.height) {
+    Effect(host::LoadedPlugin& plugin, Size size) : instance_(plugin, size.width, size.height) {
         instance_.SetFloat("Debris", 0.0f);
     }
 
     host::PluginInstance& Instance() { return instance_; }
-    IMAG_FLIR& Plugin() { return dynamic_cast<IMAG_FLIR&>(*static_cast<CFFGLPlugin*>(instance_.Handle())); }
-    const std::vector<BlobTrack>& Tracks() { return Plugin().Tracks(); }
+    IMAG_FLIR& Flir() { return dynamic_cast<IMAG_FLIR&>(*static_cast<CFFGLPlugin*>(instance_.Handle())); }
+    const std::vector<BlobTrack>& Tracks() { return Flir().Tracks(); }
 
     host::Picture Frame(const host::Picture& input) {
         instance_.SetTime(frames_++ * kFrameSeconds);
@@ -180,7 +180,7 @@ class TrackingEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { Context().MakeCurrent(); }
 
-    host::Plugin plugin_{&ffgl::Dispatch};
+    host::LoadedPlugin plugin_{&ffgl::Dispatch};
 };
 
 TEST_F(TrackingEndToEnd, TwoMovingFiguresWithAlphaKeepTheirIdsAndBoxesCoverThem) {
@@ -222,7 +222,7 @@ TEST_F(TrackingEndToEnd, TwoMovingFiguresWithAlphaKeepTheirIdsAndBoxesCoverThem)
 TEST(TrackingInThePicture, TrackedFiguresGetHeadBracketsAndTemperaturesNearTheirHeads) {
     Context().MakeCurrent();
     const ScopedEnvironment demoClock("FX_DEMO_CLOCK", "1");  // read when the plugin is loaded
-    host::Plugin plugin(NX7_PLUGIN_PATH);
+    host::LoadedPlugin plugin(NX7_PLUGIN_PATH);
     const Size size{320, 180};
     host::PluginInstance tracked(plugin, size.width, size.height);
     host::PluginInstance untracked(plugin, size.width, size.height);
@@ -410,8 +410,8 @@ TEST_F(TrackingEndToEnd, BodiesAndTheirIdsSurviveANewGlContext) {
     const std::vector<BlobTrack> before = effect.Tracks();
     ASSERT_EQ(before.size(), 2u);
 
-    EXPECT_EQ(effect.Plugin().DeInitGL(), ffgl::kSuccess);
-    ASSERT_EQ(effect.Plugin().InitGL(ffgl::Viewport{0, 0, size.width, size.height}), ffgl::kSuccess);
+    EXPECT_EQ(effect.Flir().DeInitGL(), ffgl::kSuccess);
+    ASSERT_EQ(effect.Flir().InitGL(ffgl::Viewport{0, 0, size.width, size.height}), ffgl::kSuccess);
     ASSERT_EQ(effect.Tracks().size(), 2u);
     for (size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(effect.Tracks()[i].id, before[i].id);

@@ -1,5 +1,5 @@
 // The frame clock behind the "time", "deltaTime" and "frame" uniforms.
-#include "ffgl/FrameClock.h"
+#include "ffgl/qs/FrameClock.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ffgl/ParamFile.h"
 #include "ffgl/ParamOption.h"
 #include "ffgl/ParamRange.h"
-#include "ffgl/ParamUniforms.h"
+#include "ffgl/qs/ParamUniforms.h"
 
 #include <gtest/gtest.h>
 

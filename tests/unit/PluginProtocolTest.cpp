@@ -1,5 +1,5 @@
-// The NX7 FLIR plugin as a host sees it through plugMain's dispatch (in-process, no GL):
-// identity, capabilities, the 36-parameter host table, and failure answers.
+// plugMain's dispatch and the instance class in-process, no GL: prototype and instance agree,
+// instance calls without a live instance fail, and the instance's own parameter rules.
 #include "ffgl/Abi.h"
 #include "ffgl/Dispatch.h"
 #include "ffgl/ParamOption.h"
@@ -33,13 +33,6 @@ std::string String(Mixed result) { return static_cast<const char*>(result.ptr); 
 using expected::Parameter;
 using expected::ParameterTable;
 
-
-std::string DisplayName(const std::string& name) {
-    std::string shown = name;
-    for (char& c : shown) c = c == '_' ? ' ' : c;
-    return shown;
-}
-
 // Reads a code 50/51 answer the way a host does: zero-filled buffer of max + 1 bytes.
 std::string HostString(uint32_t code, uint32_t index, uint32_t max = 64) {
     std::vector<char> buffer(max + 1, '\0');
@@ -47,76 +40,6 @@ std::string HostString(uint32_t code, uint32_t index, uint32_t max = 64) {
     const Mixed result = CallPtr(code, &query);
     EXPECT_EQ(Bits(result), ffgl::kSuccess) << "code " << code << " index " << index;
     return buffer.data();
-}
-
-TEST(PluginProtocolTest, InformationRecordsIdentifyTheEffect) {
-    const auto* info = static_cast<const ffgl::PluginInfo*>(Call(ffgl::kGetInfo).ptr);
-    ASSERT_NE(info, nullptr);
-    EXPECT_EQ(info->apiMajor, 2u);
-    EXPECT_EQ(info->apiMinor, 1u);
-    EXPECT_EQ(std::string(info->uniqueId, 4), "NX05");
-    EXPECT_EQ(std::string(info->name, sizeof info->name), std::string("NX7 FLIR\0\0\0\0\0\0\0\0", 16));
-    EXPECT_EQ(info->pluginType, ffgl::kEffect);
-    const auto* extended = static_cast<const ffgl::ExtendedInfo*>(Call(ffgl::kGetExtendedInfo).ptr);
-    ASSERT_NE(extended, nullptr);
-    EXPECT_EQ(extended->pluginMajor, 1u);
-    EXPECT_EQ(extended->pluginMinor, 0u);
-    EXPECT_STREQ(extended->description, "");
-    EXPECT_STREQ(extended->about, "");
-    EXPECT_EQ(extended->extraDataSize, 0u);
-    EXPECT_EQ(extended->extraData, nullptr);
-}
-
-TEST(PluginProtocolTest, LibraryCallsAndCapabilities) {
-    EXPECT_EQ(Bits(Call(ffgl::kInitialiseV2)), ffgl::kSuccess);
-    EXPECT_TRUE(IsFail(Call(ffgl::kInitialise)));  // how old hosts learn this is a 2.x plugin
-    struct Cap {
-        uint32_t code;
-        uint32_t answer;
-    };
-    for (const Cap& cap : {Cap{5, 1}, Cap{10, 1}, Cap{11, 1}, Cap{16, 0}, Cap{4, 0}, Cap{0, 0}, Cap{77, 0}}) {
-        EXPECT_EQ(Bits(CallIndex(ffgl::kGetPluginCaps, cap.code)), cap.answer) << "capability " << cap.code;
-    }
-}
-
-TEST(PluginProtocolTest, HostTableOfAllParameters) {
-    const auto& table = ParameterTable();
-    ASSERT_EQ(Bits(Call(ffgl::kGetNumParameters)), table.size());
-    for (uint32_t i = 0; i < table.size(); ++i) {
-        const Parameter& row = table[i];
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(String(CallIndex(ffgl::kGetParameterName, i)), row.name);
-        EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterType, i)), row.type);
-        EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterUsage, i)), ffgl::kUsageStandard);
-        EXPECT_EQ(Bits(CallIndex(ffgl::kGetParameterVisibility, i)), 1u);
-        EXPECT_EQ(HostString(ffgl::kGetParameterGroup, i), row.group);
-        EXPECT_EQ(HostString(ffgl::kGetParameterDisplayName, i), DisplayName(row.name));
-        const Mixed def = CallIndex(ffgl::kGetParameterDefault, i);
-        if (row.defaultText) {
-            EXPECT_EQ(String(def), row.defaultText);
-        } else {
-            EXPECT_EQ(ffgl::FloatFromMixed(def), row.defaultValue);
-        }
-        ffgl::RangeQuery range = {i, -9.0f, -9.0f};
-        EXPECT_EQ(Bits(CallPtr(ffgl::kGetRange, &range)), ffgl::kSuccess);
-        EXPECT_EQ(range.min, row.min);
-        EXPECT_EQ(range.max, row.max);
-        EXPECT_EQ(Bits(CallIndex(ffgl::kGetNumElements, i)), row.elements.size());
-        for (uint32_t e = 0; e < row.elements.size(); ++e) {
-            const ffgl::IndexPair element = {i, e};
-            EXPECT_EQ(String(CallPtr(ffgl::kGetElementName, &element)), row.elements[e]);
-            EXPECT_EQ(ffgl::FloatFromMixed(CallPtr(ffgl::kGetElementValue, &element)), static_cast<float>(e));
-        }
-        const std::vector<std::string> extensions =
-            row.type == ffgl::kTypeFile ? std::vector<std::string>{"png", "jpg", "jpeg", "bmp", "tga", "gif"}
-                                        : std::vector<std::string>{};
-        EXPECT_EQ(Bits(CallIndex(ffgl::kGetNumFileExtensions, i)), extensions.size());
-        for (uint32_t e = 0; e < extensions.size(); ++e) {
-            const ffgl::IndexPair query = {i, e};
-            EXPECT_EQ(String(CallPtr(ffgl::kGetFileExtension, &query)), extensions[e]);
-        }
-        EXPECT_EQ(Bits(CallIndex(ffgl::kGetNumElementSeparators, i)), 0u);
-    }
 }
 
 TEST(PluginProtocolTest, PrototypeAndANewInstanceDeclareTheSameParameters) {
@@ -134,52 +57,6 @@ TEST(PluginProtocolTest, PrototypeAndANewInstanceDeclareTheSameParameters) {
             EXPECT_EQ(ffgl::FloatFromMixed(CallIndex(ffgl::kGetParameterDefault, i)), param.GetValue());
         }
     }
-}
-
-TEST(PluginProtocolTest, BadIndicesAndNullStructuresFail) {
-    for (uint32_t index : {36u, 1000u, 0xFFFFFFFFu}) {
-        for (uint32_t code : {ffgl::kGetParameterName, ffgl::kGetParameterDefault, ffgl::kGetParameterType,
-                              ffgl::kGetNumElements, ffgl::kGetParameterUsage, ffgl::kGetNumFileExtensions,
-                              ffgl::kGetParameterVisibility, ffgl::kGetNumElementSeparators}) {
-            EXPECT_TRUE(IsFail(CallIndex(code, index))) << "code " << code << " index " << index;
-        }
-        ffgl::RangeQuery range = {index, 0, 0};
-        EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetRange, &range)));
-        char buffer[8] = {};
-        ffgl::GetStringStruct group = {index, {buffer, 7}};
-        EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterGroup, &group)));
-        EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterDisplayName, &group)));
-    }
-    const ffgl::IndexPair badElement = {0, 3};   // Blob_Source has three elements
-    const ffgl::IndexPair notOption = {1, 0};    // Threshold is a range
-    const ffgl::IndexPair badExtension = {19, 6};  // Logo has six extensions
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetElementName, &badElement)));
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetElementValue, &badElement)));
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetElementName, &notOption)));
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetFileExtension, &badExtension)));
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetFileExtension, &notOption)));
-    const ffgl::IndexPair separator = {0, 0};
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetSeparatorElementIndex, &separator)));
-    for (uint32_t code : {ffgl::kGetElementName, ffgl::kGetElementValue, ffgl::kGetRange, ffgl::kGetFileExtension,
-                          ffgl::kGetParameterGroup, ffgl::kGetParameterDisplayName, ffgl::kInstantiateGL,
-                          ffgl::kGetThumbnail}) {
-        EXPECT_TRUE(IsFail(CallPtr(code, nullptr))) << "code " << code;
-    }
-    for (uint32_t code : {3u, 11u, 12u, 14u, 24u, 30u, 52u, 0xFFFFFFFFu}) {
-        EXPECT_TRUE(IsFail(Call(code))) << "code " << code;
-    }
-}
-
-TEST(PluginProtocolTest, HostStringBuffersGetAtMostMaxCharactersAndNoTerminator) {
-    char buffer[8];
-    std::memset(buffer, '#', sizeof buffer);
-    ffgl::GetStringStruct query = {0, {buffer, 4}};  // "Blob Source"
-    EXPECT_EQ(Bits(CallPtr(ffgl::kGetParameterDisplayName, &query)), ffgl::kSuccess);
-    EXPECT_EQ(std::string(buffer, 8), "Blob####");
-    query.buffer.maxToWrite = 0;
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterDisplayName, &query)));
-    query.buffer = {nullptr, 4};
-    EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetParameterGroup, &query)));
 }
 
 TEST(PluginProtocolTest, CallsForAnInstanceFailWithoutALiveOne) {

@@ -2,7 +2,7 @@
 // core driver would see it: by glslangValidator, and by a lint for what neither the validator
 // nor Mesa rejects (a second #version, extensions, compatibility-profile names).
 #include "EmbeddedGlsl.h"
-#include "framework/EmbeddedResource.h"
+#include "embedded/EmbeddedResource.h"
 #include "framework/InternalProgram.h"
 #include "plugin/IMAG_FLIR.h"
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ffgl/Param.h"
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/gl/ShaderProgram.h"
 
 #include <memory>
 #include <string>

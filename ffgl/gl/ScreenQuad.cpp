@@ -1,6 +1,6 @@
-#include "ffgl/ScreenQuad.h"
+#include "ffgl/gl/ScreenQuad.h"
 
-#include "ffgl/ScopedBindings.h"
+#include "ffgl/gl/ScopedBindings.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/gl/ShaderProgram.h"
 
 #include "platform/Platform.h"
 

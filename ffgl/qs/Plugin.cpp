@@ -1,12 +1,12 @@
-#include "ffgl/Plugin.h"
+#include "ffgl/qs/Plugin.h"
 
-#include "ffgl/Gl.h"
-#include "ffgl/ParamUniforms.h"
-#include "framework/EmbeddedResource.h"
+#include "ffgl/gl/Gl.h"
+#include "ffgl/qs/ParamUniforms.h"
+#include "embedded/EmbeddedResource.h"
 
 namespace ffglqs {
 
-Plugin::Plugin() : fragmentHeader_(embedded::Resource("shaders/ffgl/fragment_header.glsl")) {}
+Plugin::Plugin() : fragmentHeader_(embedded::Resource("ffgl/qs/fragment_header.glsl")) {}
 
 uint32_t Plugin::InitGL(const ffgl::Viewport& viewport) {
     SetViewport(viewport);

@@ -1,6 +1,6 @@
-#include "ffgl/GlewLoader.h"
+#include "ffgl/gl/GlewLoader.h"
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 #include "platform/Platform.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "ffgl/ParamUniforms.h"
+#include "ffgl/qs/ParamUniforms.h"
 
 #include "ffgl/Abi.h"
 

@@ -1,4 +1,4 @@
-#include "host/Plugin.h"
+#include "host/LoadedPlugin.h"
 
 #include "host/HostError.h"
 #include "host/SharedLibrary.h"
@@ -22,27 +22,27 @@ uint32_t Capability(const PluginEntry& entry, uint32_t code) {
 
 }  // namespace
 
-Plugin::Plugin(const std::string& path)
+LoadedPlugin::LoadedPlugin(const std::string& path)
     : library_(std::make_unique<SharedLibrary>(path)), entry_(FindPlugMain(*library_)) {
     if (auto setLog = reinterpret_cast<ffgl::SetLogCallbackFunc>(library_->Symbol("SetLogCallback")))
         setLog(&PrintLogLine);
     Load();
 }
 
-Plugin::Plugin(ffgl::PlugMainFunc plugMain) : entry_(plugMain) {
+LoadedPlugin::LoadedPlugin(ffgl::PlugMainFunc plugMain) : entry_(plugMain) {
     if (!plugMain) throw HostError("no plugMain given");
     Load();
 }
 
-Plugin::~Plugin() { entry_.CallValue(ffgl::kDeinitialise, 0); }
+LoadedPlugin::~LoadedPlugin() { entry_.CallValue(ffgl::kDeinitialise, 0); }
 
-ffgl::PlugMainFunc Plugin::FindPlugMain(const SharedLibrary& library) {
+ffgl::PlugMainFunc LoadedPlugin::FindPlugMain(const SharedLibrary& library) {
     auto plugMain = reinterpret_cast<ffgl::PlugMainFunc>(library.Symbol("plugMain"));
     if (!plugMain) throw HostError("plugin " + library.Path() + " exports no plugMain");
     return plugMain;
 }
 
-void Plugin::Load() {
+void LoadedPlugin::Load() {
     entry_.Require(ffgl::kInitialiseV2, ffgl::MixedFromU32(0), nullptr, "initialise");
     try {
         ReadDescription();
@@ -55,7 +55,7 @@ void Plugin::Load() {
     }
 }
 
-void Plugin::ReadDescription() {
+void LoadedPlugin::ReadDescription() {
     ffgl::Mixed info = entry_.CallValue(ffgl::kGetInfo, 0);
     if (PluginEntry::IsFail(info) || !info.ptr) throw HostError("plugin gave no information block");
     ffgl::PluginInfo copy;
@@ -76,7 +76,7 @@ void Plugin::ReadDescription() {
     description_.about = PluginEntry::CopyString(ffgl::MixedFromPtr(ext->about), kMaxInfoText);
 }
 
-void Plugin::ReadCapabilities() {
+void LoadedPlugin::ReadCapabilities() {
     capabilities_.minimumInputs = Capability(entry_, ffgl::kCapMinimumInputFrames);
     capabilities_.maximumInputs = Capability(entry_, ffgl::kCapMaximumInputFrames);
     capabilities_.setTime = Capability(entry_, ffgl::kCapSetTime);
@@ -84,7 +84,7 @@ void Plugin::ReadCapabilities() {
 }
 
 // Asked twice as hosts do: once for the size, once with a buffer. Then the short name.
-void Plugin::ReadThumbnail() {
+void LoadedPlugin::ReadThumbnail() {
     ffgl::Thumbnail query{0, 0, nullptr};
     bool has = !PluginEntry::IsFail(entry_.CallPointer(ffgl::kGetThumbnail, &query)) && query.width > 0 &&
                query.height > 0 && query.width <= kMaxThumbnailSide && query.height <= kMaxThumbnailSide;

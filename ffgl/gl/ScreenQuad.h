@@ -3,7 +3,7 @@
 // (attribute 0, vec3); texture coordinate (0,0) is the bottom-left corner.
 #pragma once
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 
 namespace ffgl {
 

@@ -3,7 +3,7 @@
 // coordinate and the uniform maxUV. Top-left texture orientation is not requested.
 #pragma once
 
-#include "ffgl/Plugin.h"
+#include "ffgl/qs/Plugin.h"
 
 namespace ffglqs {
 

@@ -1,6 +1,6 @@
-#include "ffgl/OffscreenTarget.h"
+#include "ffgl/gl/OffscreenTarget.h"
 
-#include "ffgl/ScopedBindings.h"
+#include "ffgl/gl/ScopedBindings.h"
 
 #include <utility>
 

@@ -43,16 +43,16 @@ struct PluginThumbnail {
     std::vector<uint32_t> pixels;  // 0xRRGGBBAA, rows from the top
 };
 
-class Plugin {
+class LoadedPlugin {
 public:
     // Loads the plugin file; throws HostError when it cannot be loaded, has no plugMain, or
     // answers FAIL to initialise, information or the parameter queries.
-    explicit Plugin(const std::string& path);
+    explicit LoadedPlugin(const std::string& path);
     // Drives a plugMain linked into this process (no library is loaded or unloaded).
-    explicit Plugin(ffgl::PlugMainFunc plugMain);
-    ~Plugin();
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
+    explicit LoadedPlugin(ffgl::PlugMainFunc plugMain);
+    ~LoadedPlugin();
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
 
     const PluginEntry& Entry() const { return entry_; }
     const PluginDescription& Description() const { return description_; }

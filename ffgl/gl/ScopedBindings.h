@@ -2,7 +2,7 @@
 // the host's GL state as it found it.
 #pragma once
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 
 namespace ffgl {
 

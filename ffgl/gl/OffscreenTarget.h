@@ -3,7 +3,7 @@
 // no depth buffer. An empty target (framebuffer id 0) stands for a missing one.
 #pragma once
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 
 namespace ffgl {
 

@@ -2,7 +2,7 @@
 // uniforms set by name.
 #pragma once
 
-#include "ffgl/Gl.h"
+#include "ffgl/gl/Gl.h"
 
 #include <string>
 #include <unordered_map>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "ffgl/CFFGLPlugin.h"
-#include "ffgl/FrameClock.h"
-#include "ffgl/ScreenQuad.h"
-#include "ffgl/ShaderProgram.h"
+#include "ffgl/qs/FrameClock.h"
+#include "ffgl/gl/ScreenQuad.h"
+#include "ffgl/gl/ShaderProgram.h"
 
 #include <memory>
 #include <string>

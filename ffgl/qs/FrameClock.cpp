@@ -1,4 +1,4 @@
-#include "ffgl/FrameClock.h"
+#include "ffgl/qs/FrameClock.h"
 
 #include "platform/Platform.h"
 
