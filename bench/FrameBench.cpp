@@ -9,11 +9,11 @@
 // the figures are what the frame costs the host; nothing is timed by the plugin itself.
 //
 // Usage: nx7_frame_bench [frames]   (default 20, after 3 warm-up frames per case)
+#include "embedded/EmbeddedResource.h"
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/gl/ScreenQuad.h"
 #include "ffgl/gl/ShaderProgram.h"
 #include "framework/CopyPass.h"
-#include "embedded/EmbeddedResource.h"
 #include "framework/FXBase.h"
 #include "host/EglContext.h"
 #include "host/HostTexture.h"
@@ -42,16 +42,13 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
 
-double MillisecondsSince(Clock::time_point start)
-{
+double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string ReadBenchFile(const std::string& name)
-{
+std::string ReadBenchFile(const std::string& name) {
     std::ifstream in(std::string(NX7_SOURCE_DIR) + "/bench/" + name);
-    if (!in)
-        throw std::runtime_error("cannot read bench/" + name);
+    if (!in) throw std::runtime_error("cannot read bench/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -59,8 +56,7 @@ std::string ReadBenchFile(const std::string& name)
 
 // A person-like opaque figure over a dim gradient, moving a little every frame, so motion,
 // physics and tracking have work to do.
-host::Picture Scene(int frame)
-{
+host::Picture Scene(int frame) {
     host::Picture picture(kWidth, kHeight);
     const float cx = 0.5f + 0.1f * std::sin(frame * 0.15f);
     for (uint32_t y = 0; y < kHeight; ++y) {
@@ -85,8 +81,7 @@ struct HostSide {
     host::OutputFramebuffer output{kWidth, kHeight};
     host::Picture scenes[2] = {Scene(0), Scene(8)};
 
-    ffgl::TextureRecord Frame(int frame)
-    {
+    ffgl::TextureRecord Frame(int frame) {
         input.Upload(scenes[frame % 2]);
         output.BindAndClear();
         return input.Record();
@@ -100,8 +95,7 @@ struct Timing {
 };
 
 // Runs warm-up frames, then `frames` timed ones; drawFrame may add to Timing::part itself.
-Timing Measure(HostSide& host, int frames, const std::function<void(const ffgl::TextureRecord&, Timing&)>& drawFrame)
-{
+Timing Measure(HostSide& host, int frames, const std::function<void(const ffgl::TextureRecord&, Timing&)>& drawFrame) {
     Timing timing;
     Timing ignored;
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
@@ -123,15 +117,13 @@ class PassThroughEffect : public FXBase {
 public:
     PassThroughEffect() { SetupEffect(ReadBenchFile("FrameBenchPassThrough.glsl"), false, 0, kScopePersonLumaKey); }
 
-    void StartFrame(Timing& timing)
-    {
+    void StartFrame(Timing& timing) {
         timing_ = &timing;
         frameStart_ = Clock::now();
     }
 
 protected:
-    void FieldsReady() override
-    {
+    void FieldsReady() override {
         glFinish();
         timing_->part += MillisecondsSince(frameStart_);
     }
@@ -141,8 +133,7 @@ private:
     Clock::time_point frameStart_;
 };
 
-uint32_t ProcessFrame(CFFGLPlugin& effect, const ffgl::TextureRecord& record, int frame)
-{
+uint32_t ProcessFrame(CFFGLPlugin& effect, const ffgl::TextureRecord& record, int frame) {
     effect.SetTime(1.0 + frame * kFrameSeconds);
     ffgl::TextureRecord input = record;
     ffgl::TextureRecord* inputs[1] = {&input};
@@ -152,27 +143,22 @@ uint32_t ProcessFrame(CFFGLPlugin& effect, const ffgl::TextureRecord& record, in
     return effect.ProcessOpenGL(gl);
 }
 
-void Require(bool ok, const char* what)
-{
-    if (!ok)
-        throw std::runtime_error(what);
+void Require(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(what);
 }
 
-Timing MeasureCopy(HostSide& host, const ffgl::ScreenQuad& quad, int frames)
-{
+Timing MeasureCopy(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     fx::CopyPass copy;
     Require(copy.EnsureCompiled(), "copy program");
-    const Timing timing = Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing&) {
-        copy.Draw(quad, record.handle);
-    });
+    const Timing timing =
+        Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing&) { copy.Draw(quad, record.handle); });
     copy.Release();
     return timing;
 }
 
 // The iron palette and its lookup as the thermal look has them, in a program that does
 // nothing but map the input's luma through it.
-std::string IronPaletteText()
-{
+std::string IronPaletteText() {
     const std::string_view look = embedded::Resource("shaders/flir.glsl");
     const size_t begin = look.find("const vec3 IRON[");
     const size_t lookup = look.find("vec3 IRON_at", begin);
@@ -182,8 +168,7 @@ std::string IronPaletteText()
     return std::string(look.substr(begin, end + 3 - begin));
 }
 
-Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames)
-{
+Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     std::string fragment = ReadBenchFile("FrameBenchIron.glsl");
     const std::string marker = "// iron palette\n";
     const size_t at = fragment.find(marker);
@@ -208,8 +193,7 @@ Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames)
 // Whole frames of an effect as a host runs it; startFrame runs inside each frame's timing,
 // before the effect is called.
 Timing MeasureEffect(HostSide& host, CFFGLPlugin& effect, const std::string& name, int frames,
-                     const std::function<void(Timing&)>& startFrame)
-{
+                     const std::function<void(Timing&)>& startFrame) {
     Require(effect.InitGL(ffgl::Viewport{0, 0, kWidth, kHeight}) == ffgl::kSuccess, name.c_str());
     const std::string frameFailure = name + " frame";
     int frame = 0;
@@ -221,27 +205,23 @@ Timing MeasureEffect(HostSide& host, CFFGLPlugin& effect, const std::string& nam
     return timing;
 }
 
-Timing MeasureFramework(HostSide& host, int frames)
-{
+Timing MeasureFramework(HostSide& host, int frames) {
     PassThroughEffect effect;
     return MeasureEffect(host, effect, "pass-through", frames, [&](Timing& t) { effect.StartFrame(t); });
 }
 
-Timing MeasureFlir(HostSide& host, int frames)
-{
+Timing MeasureFlir(HostSide& host, int frames) {
     IMAG_FLIR effect;
     return MeasureEffect(host, effect, "NX7 FLIR", frames, [](Timing&) {});
 }
 
-void Print(const char* name, const Timing& timing, const char* note)
-{
+void Print(const char* name, const Timing& timing, const char* note) {
     std::printf("%-10s %8.1f ms/frame   %s\n", name, timing.total / timing.frames, note);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     try {
         host::EglContext context;

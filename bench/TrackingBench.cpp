@@ -54,8 +54,7 @@ BENCHMARK(DetectAndTrack)->Unit(benchmark::kMicrosecond);
 // Tracking alone, as it runs on the frames where no new read-back has arrived.
 void TrackOnly(benchmark::State& state) {
     BlobDetector detector;
-    const std::vector<BlobDetection> detections =
-        detector.Detect(MakeFrame(0), kWidth, kHeight, 0, 0.5f, kBodies);
+    const std::vector<BlobDetection> detections = detector.Detect(MakeFrame(0), kWidth, kHeight, 0, 0.5f, kBodies);
     BlobTracker tracker;
     for (auto _ : state) {
         tracker.Step(detections, 0.6f);

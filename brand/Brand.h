@@ -28,9 +28,15 @@ struct BrandTextBlock {
 // The names the Font choice offers, in catalogue order: the built-in pixel font, then the
 // embedded fonts. Only the names exist so far; nothing draws in these fonts yet.
 inline std::vector<std::string> BuiltInFontNames() {
-    return {"Built-in Pixel",          "Anton (NX7)",          "Oswald (NX7)",
-            "Bebas Neue (NX7)",        "Be Vietnam Pro Black (NX7)", "Archivo Black (NX7)",
-            "Share Tech Mono (NX7)",   "VT323 (NX7)",          "Press Start 2P (NX7)"};
+    return {"Built-in Pixel",
+            "Anton (NX7)",
+            "Oswald (NX7)",
+            "Bebas Neue (NX7)",
+            "Be Vietnam Pro Black (NX7)",
+            "Archivo Black (NX7)",
+            "Share Tech Mono (NX7)",
+            "VT323 (NX7)",
+            "Press Start 2P (NX7)"};
 }
 
 template <class Base>
@@ -74,7 +80,8 @@ private:
         const size_t firstLogoParam = this->GetNumParams();
         this->AddParam(std::make_shared<ffglqs::ParamFile>(
             "Logo", "", std::vector<std::string>{"png", "jpg", "jpeg", "bmp", "tga", "gif"}));
-        this->AddOption("Logo_Place", {"Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"},
+        this->AddOption("Logo_Place",
+                        {"Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"},
                         static_cast<uint32_t>(std::max(defaultPlacement, 0)));
         this->AddRange("Logo_Size", 1.0f, 0.1f, 4.0f);
         this->AddRange("Logo_X", 0.0f, -0.5f, 0.5f);

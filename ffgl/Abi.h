@@ -207,8 +207,8 @@ using LogFunc = void (*)(const char* line);
 using SetLogCallbackFunc = void (*)(LogFunc);
 
 static_assert(sizeof(Mixed) == 8 && alignof(Mixed) == 8, "Mixed is 8 bytes");
-static_assert(sizeof(PluginInfo) == 32 && offsetof(PluginInfo, uniqueId) == 8 &&
-                  offsetof(PluginInfo, name) == 12 && offsetof(PluginInfo, pluginType) == 28,
+static_assert(sizeof(PluginInfo) == 32 && offsetof(PluginInfo, uniqueId) == 8 && offsetof(PluginInfo, name) == 12 &&
+                  offsetof(PluginInfo, pluginType) == 28,
               "plugin info layout");
 static_assert(sizeof(ExtendedInfo) == 40 && offsetof(ExtendedInfo, description) == 8 &&
                   offsetof(ExtendedInfo, about) == 16 && offsetof(ExtendedInfo, extraDataSize) == 24 &&
@@ -216,8 +216,7 @@ static_assert(sizeof(ExtendedInfo) == 40 && offsetof(ExtendedInfo, description) 
               "extended info layout");
 static_assert(sizeof(SetParameterStruct) == 16 && offsetof(SetParameterStruct, value) == 8, "set parameter");
 static_assert(sizeof(IndexPair) == 8 && offsetof(IndexPair, second) == 4, "index pair");
-static_assert(sizeof(SetElementValueStruct) == 16 && offsetof(SetElementValueStruct, value) == 8,
-              "set element value");
+static_assert(sizeof(SetElementValueStruct) == 16 && offsetof(SetElementValueStruct, value) == 8, "set element value");
 static_assert(sizeof(BeatInfo) == 8 && offsetof(BeatInfo, barPhase) == 4, "beat info");
 static_assert(sizeof(HostInfo) == 16 && offsetof(HostInfo, version) == 8, "host info");
 static_assert(sizeof(RangeQuery) == 12 && offsetof(RangeQuery, min) == 4 && offsetof(RangeQuery, max) == 8,

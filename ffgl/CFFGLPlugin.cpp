@@ -72,9 +72,7 @@ uint32_t CFFGLPlugin::GetParamEvents(ffgl::ParamEventsQuery& query) {
     return ffgl::kSuccess;
 }
 
-uint32_t CFFGLPlugin::GetInputStatus(uint32_t input) {
-    return input < GetMaxInputs() ? ffgl::kTrue : ffgl::kFail;
-}
+uint32_t CFFGLPlugin::GetInputStatus(uint32_t input) { return input < GetMaxInputs() ? ffgl::kTrue : ffgl::kFail; }
 
 uint32_t CFFGLPlugin::GetThumbnail(ffgl::Thumbnail& thumbnail) {
     thumbnail.width = 0;

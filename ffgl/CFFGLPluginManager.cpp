@@ -8,9 +8,13 @@ ffglqs::Param* CFFGLPluginManager::GetParam(uint32_t index) const {
 
 uint32_t CFFGLPluginManager::GetPluginCaps(uint32_t capability) const {
     switch (capability) {
-        case ffgl::kCapSetTime: return ffgl::kTrue;
-        case ffgl::kCapMinimumInputFrames: return minInputs_;
-        case ffgl::kCapMaximumInputFrames: return maxInputs_;
-        default: return ffgl::kFalse;
+        case ffgl::kCapSetTime:
+            return ffgl::kTrue;
+        case ffgl::kCapMinimumInputFrames:
+            return minInputs_;
+        case ffgl::kCapMaximumInputFrames:
+            return maxInputs_;
+        default:
+            return ffgl::kFalse;
     }
 }

@@ -1,11 +1,11 @@
 #include "ffgl/Dispatch.h"
 
 #include "ffgl/CFFGLPlugin.h"
-#include "ffgl/gl/GlewLoader.h"
 #include "ffgl/ParamFile.h"
 #include "ffgl/ParamOption.h"
 #include "ffgl/ParamRange.h"
 #include "ffgl/PluginRegistry.h"
+#include "ffgl/gl/GlewLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -204,15 +204,24 @@ Mixed ParameterString(void* handle, GetStringStruct* query, ParamString field) {
 // Calls that need neither an instance nor the parameter list.
 bool DispatchGlobal(uint32_t code, Mixed input, Mixed& result) {
     switch (code) {
-        case kGetInfo: result = MixedFromPtr(RegisteredInfo()); break;
-        case kGetExtendedInfo: result = MixedFromPtr(RegisteredExtendedInfo()); break;
-        case kInitialiseV2: result = Value(Prototype() ? kSuccess : kFail); break;
+        case kGetInfo:
+            result = MixedFromPtr(RegisteredInfo());
+            break;
+        case kGetExtendedInfo:
+            result = MixedFromPtr(RegisteredExtendedInfo());
+            break;
+        case kInitialiseV2:
+            result = Value(Prototype() ? kSuccess : kFail);
+            break;
         case kDeinitialise:
             State().prototype.reset();
             result = Value(kSuccess);
             break;
-        case kInstantiateGL: result = Instantiate(StructArgument<Viewport>(input)); break;
-        default: return false;
+        case kInstantiateGL:
+            result = Instantiate(StructArgument<Viewport>(input));
+            break;
+        default:
+            return false;
     }
     if (result.ptr == nullptr && (code == kGetInfo || code == kGetExtendedInfo)) result = Fail();
     return true;
@@ -223,37 +232,66 @@ bool DispatchQuery(uint32_t code, Mixed input, void* handle, Mixed& result) {
     const uint32_t index = input.u32;
     CFFGLPlugin* target = QueryTarget(handle);
     switch (code) {
-        case kGetNumParameters: result = target ? Value(target->GetNumParams()) : Fail(); break;
+        case kGetNumParameters:
+            result = target ? Value(target->GetNumParams()) : Fail();
+            break;
         case kGetParameterName: {
             const ffglqs::Param* param = QueryParam(handle, index);
             result = param ? MixedFromPtr(param->GetName().c_str()) : Fail();
             break;
         }
-        case kGetParameterDefault: result = ParameterDefault(index); break;
+        case kGetParameterDefault:
+            result = ParameterDefault(index);
+            break;
         case kGetParameterType: {
             const ffglqs::Param* param = QueryParam(handle, index);
             result = param ? Value(param->GetType()) : Fail();
             break;
         }
-        case kGetPluginCaps: result = target ? Value(target->GetPluginCaps(index)) : Value(kFalse); break;
-        case kGetNumElements: result = ElementCount(handle, index); break;
-        case kGetParameterUsage: result = IfParamExists(handle, index, kUsageStandard); break;
-        case kGetElementName: result = ElementName(handle, StructArgument<IndexPair>(input)); break;
-        case kGetElementValue: result = ElementValue(handle, StructArgument<IndexPair>(input)); break;
-        case kGetRange: result = Range(StructArgument<RangeQuery>(input)); break;
-        case kGetThumbnail: result = NoThumbnail(target, StructArgument<Thumbnail>(input)); break;
-        case kGetNumFileExtensions: result = FileExtensionCount(index); break;
-        case kGetFileExtension: result = FileExtension(StructArgument<IndexPair>(input)); break;
-        case kGetParameterVisibility: result = IfParamExists(handle, index, kTrue); break;
-        case kGetNumElementSeparators: result = IfParamExists(handle, index, 0); break;
-        case kGetSeparatorElementIndex: result = Fail(); break;  // no option has separators
+        case kGetPluginCaps:
+            result = target ? Value(target->GetPluginCaps(index)) : Value(kFalse);
+            break;
+        case kGetNumElements:
+            result = ElementCount(handle, index);
+            break;
+        case kGetParameterUsage:
+            result = IfParamExists(handle, index, kUsageStandard);
+            break;
+        case kGetElementName:
+            result = ElementName(handle, StructArgument<IndexPair>(input));
+            break;
+        case kGetElementValue:
+            result = ElementValue(handle, StructArgument<IndexPair>(input));
+            break;
+        case kGetRange:
+            result = Range(StructArgument<RangeQuery>(input));
+            break;
+        case kGetThumbnail:
+            result = NoThumbnail(target, StructArgument<Thumbnail>(input));
+            break;
+        case kGetNumFileExtensions:
+            result = FileExtensionCount(index);
+            break;
+        case kGetFileExtension:
+            result = FileExtension(StructArgument<IndexPair>(input));
+            break;
+        case kGetParameterVisibility:
+            result = IfParamExists(handle, index, kTrue);
+            break;
+        case kGetNumElementSeparators:
+            result = IfParamExists(handle, index, 0);
+            break;
+        case kGetSeparatorElementIndex:
+            result = Fail();
+            break;  // no option has separators
         case kGetParameterGroup:
             result = ParameterString(handle, StructArgument<GetStringStruct>(input), &ffglqs::Param::GetGroup);
             break;
         case kGetParameterDisplayName:
             result = ParameterString(handle, StructArgument<GetStringStruct>(input), &ffglqs::Param::GetDisplayName);
             break;
-        default: return false;
+        default:
+            return false;
     }
     return true;
 }
@@ -268,16 +306,24 @@ Mixed WithStruct(Mixed input, Call call) {
 Mixed DispatchInstance(uint32_t code, Mixed input, CFFGLPlugin& instance) {
     const uint32_t index = input.u32;
     switch (code) {
-        case kGetParameterDisplay: return Text(instance.GetParameterDisplay(index));
-        case kSetParameter: return SetParameter(instance, StructArgument<SetParameterStruct>(input));
-        case kGetParameter: return GetParameter(instance, index);
-        case kGetInputStatus: return Value(instance.GetInputStatus(index));
-        case kProcessOpenGL: return ProcessOpenGL(instance, StructArgument<ProcessOpenGLStruct>(input));
-        case kDeinstantiateGL: return Deinstantiate(instance);
+        case kGetParameterDisplay:
+            return Text(instance.GetParameterDisplay(index));
+        case kSetParameter:
+            return SetParameter(instance, StructArgument<SetParameterStruct>(input));
+        case kGetParameter:
+            return GetParameter(instance, index);
+        case kGetInputStatus:
+            return Value(instance.GetInputStatus(index));
+        case kProcessOpenGL:
+            return ProcessOpenGL(instance, StructArgument<ProcessOpenGLStruct>(input));
+        case kDeinstantiateGL:
+            return Deinstantiate(instance);
         case kSetTime:
             return WithStruct<double>(input, [&](double& time) { return Value(instance.SetTime(time)); });
-        case kConnect: return Value(instance.Connect());
-        case kDisconnect: return Value(instance.Disconnect());
+        case kConnect:
+            return Value(instance.Connect());
+        case kDisconnect:
+            return Value(instance.Disconnect());
         case kResize:
             return WithStruct<Viewport>(input, [&](Viewport& viewport) { return Value(instance.Resize(viewport)); });
         case kSetBeatInfo:
@@ -286,12 +332,15 @@ Mixed DispatchInstance(uint32_t code, Mixed input, CFFGLPlugin& instance) {
         case kSetHostInfo:
             return WithStruct<HostInfo>(
                 input, [&](HostInfo& host) { return Value(instance.SetHostInfo(host.name, host.version)); });
-        case kSetSampleRate: return Value(instance.SetSampleRate(index));
+        case kSetSampleRate:
+            return Value(instance.SetSampleRate(index));
         case kGetParameterEvents:
             return WithStruct<ParamEventsQuery>(
                 input, [&](ParamEventsQuery& query) { return Value(instance.GetParamEvents(query)); });
-        case kEnablePluginCap: return Value(kFalse);  // top-left orientation is never taken up
-        default: return Fail();  // includes the retired 1.x calls, 1 first of all
+        case kEnablePluginCap:
+            return Value(kFalse);  // top-left orientation is never taken up
+        default:
+            return Fail();  // includes the retired 1.x calls, 1 first of all
     }
 }
 
@@ -310,4 +359,3 @@ void SetHostLogCallback(LogFunc callback) { State().logCallback = callback; }
 LogFunc HostLogCallback() { return State().logCallback; }
 
 }  // namespace ffgl
-

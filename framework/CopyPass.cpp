@@ -4,8 +4,7 @@
 
 namespace fx {
 
-void CopyPass::Draw(const ffgl::ScreenQuad& quad, GLuint source)
-{
+void CopyPass::Draw(const ffgl::ScreenQuad& quad, GLuint source) {
     DrawQuad(quad, program_.Program(), {{"src", 0, source}});
 }
 

@@ -10,8 +10,8 @@
 namespace {
 
 const std::vector<std::string> kMotionModes = {"No Motion", "Motion"};
-const std::vector<std::string> kMaterials = {"None",       "Auto",  "Fragment", "Solid", "Leaf Paper", "Water",
-                                             "Viscous",    "Gas Fire", "Light", "Sparks", "Sand Dust", "Digital"};
+const std::vector<std::string> kMaterials = {"None",    "Auto",     "Fragment", "Solid",  "Leaf Paper", "Water",
+                                             "Viscous", "Gas Fire", "Light",    "Sparks", "Sand Dust",  "Digital"};
 const std::vector<std::string> kScopes = {"Full Frame", "Person"};
 const std::vector<std::string> kMaskSources = {"Alpha (NX7Alpha)", "Luma Key"};
 const std::vector<std::string> kRenderScales = {"Auto", "Full", "75%", "50%"};

@@ -5,8 +5,8 @@
 // operations live in their own sources.
 #pragma once
 
-#include "ffgl/qs/Effect.h"
 #include "ffgl/gl/Gl.h"
+#include "ffgl/qs/Effect.h"
 #include "framework/FXGpuState.h"
 
 #include <memory>

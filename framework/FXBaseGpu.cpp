@@ -120,8 +120,8 @@ GLuint FXBase::RunInputStage(const FrameValues& frame) {
     request.personScope = ParamValueOr("Scope", 1.0f) >= 0.5f;
     request.edgeSmooth = frame.edgeSmooth;
     request.amin = frame.amin;
-    request.reveal = Options().motionReveal && ParamValueOr("Motion_Mode", 0.0f) > 0.5f &&
-                     ParamValueOr("Motion", 1.0f) > 0.001f;
+    request.reveal =
+        Options().motionReveal && ParamValueOr("Motion_Mode", 0.0f) > 0.5f && ParamValueOr("Motion", 1.0f) > 0.001f;
     request.revealThr = 0.14f - 0.11f * ParamValueOr("Motion_Sens", 0.6f);
     request.revealDecay = fx::DecayPerFrame(ParamValueOr("Motion_Decay", 0.92f), dt);
     request.size = {std::max<int>(1, static_cast<int>(frame.input.hardwareWidth)),

@@ -2,10 +2,8 @@
 
 namespace fx {
 
-bool FieldTargets::Ensure(GridSize grid, bool motionField, bool genericInertia, FrameStep& frameStep)
-{
-    if (grid_ == grid && mask.Exists() && blurScratch.Exists())
-        return true;
+bool FieldTargets::Ensure(GridSize grid, bool motionField, bool genericInertia, FrameStep& frameStep) {
+    if (grid_ == grid && mask.Exists() && blurScratch.Exists()) return true;
     if (!CreateAll(grid, motionField, genericInertia)) {
         grid_ = GridSize{};
         return false;
@@ -14,31 +12,26 @@ bool FieldTargets::Ensure(GridSize grid, bool motionField, bool genericInertia, 
     return true;
 }
 
-bool FieldTargets::CreateAll(GridSize grid, bool motionField, bool genericInertia)
-{
+bool FieldTargets::CreateAll(GridSize grid, bool motionField, bool genericInertia) {
     if (!mask.Create(grid.width, grid.height, kFormat) || !blurScratch.Create(grid.width, grid.height, kFormat))
         return false;
-    if (!history.Create(grid.width, grid.height, kFormat))
-        return false;
+    if (!history.Create(grid.width, grid.height, kFormat)) return false;
     grid_ = grid;
     history.WarmUp().Restart();
     if (motionField) {
-        if (!motion.Create(grid.width, grid.height, kFormat))
-            return false;
+        if (!motion.Create(grid.width, grid.height, kFormat)) return false;
         motion.Clear();
         motion.WarmUp().Restart();
     }
     return CreatePhysics(grid, genericInertia);
 }
 
-bool FieldTargets::CreatePhysics(GridSize grid, bool genericInertia)
-{
+bool FieldTargets::CreatePhysics(GridSize grid, bool genericInertia) {
     for (int element = 0; element < 2; ++element) {
         if (!physics.CreateElement(element, grid.width, grid.height, kFormat) ||
             !spring.CreateElement(element, grid.width, grid.height, kFormat))
             return false;
-        if (element == 0 && genericInertia && !inertia.Create(grid.width, grid.height, kFormat))
-            return false;
+        if (element == 0 && genericInertia && !inertia.Create(grid.width, grid.height, kFormat)) return false;
     }
     physics.Clear();
     spring.Clear();
@@ -46,8 +39,7 @@ bool FieldTargets::CreatePhysics(GridSize grid, bool genericInertia)
     return true;
 }
 
-void FieldTargets::Release()
-{
+void FieldTargets::Release() {
     mask.Release();
     blurScratch.Release();
     history.Release();

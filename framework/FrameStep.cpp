@@ -4,8 +4,7 @@
 
 namespace fx {
 
-void FrameStep::Advance(double hostTime)
-{
+void FrameStep::Advance(double hostTime) {
     if (lastTime_ < 0.0 || lastTime_ >= hostTime)
         step_ = kDefault;
     else

@@ -4,8 +4,7 @@
 
 namespace fx {
 
-std::string InternalFragmentText(const std::string& fragmentResource)
-{
+std::string InternalFragmentText(const std::string& fragmentResource) {
     std::string text(embedded::Resource(fragmentResource));
     const size_t afterVersion = text.find('\n');
     if (afterVersion != std::string::npos)
@@ -13,24 +12,19 @@ std::string InternalFragmentText(const std::string& fragmentResource)
     return text;
 }
 
-bool InternalProgram::Compile()
-{
+bool InternalProgram::Compile() {
     const std::string vertex(embedded::Resource("framework/InternalVertex.glsl"));
     failed_ = !program_.Compile(vertex, InternalFragmentText(fragmentResource_));
     return !failed_;
 }
 
-bool InternalProgram::EnsureCompiled()
-{
-    if (program_.IsReady())
-        return true;
-    if (failed_)
-        return false;
+bool InternalProgram::EnsureCompiled() {
+    if (program_.IsReady()) return true;
+    if (failed_) return false;
     return Compile();
 }
 
-void InternalProgram::Release()
-{
+void InternalProgram::Release() {
     program_.Release();
     failed_ = false;
 }

@@ -6,8 +6,7 @@
 namespace fx {
 
 void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
-              std::initializer_list<SamplerInput> samplers)
-{
+              std::initializer_list<SamplerInput> samplers) {
     ffgl::ScopedProgramBinding programBinding(program.Handle());
     TextureUnitBindings textures;
     for (const SamplerInput& s : samplers) {
@@ -17,16 +16,14 @@ void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
     quad.Draw();
 }
 
-void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad,
-                  ffgl::ShaderProgram& program, std::initializer_list<SamplerInput> samplers)
-{
+void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
+                  std::initializer_list<SamplerInput> samplers) {
     ffgl::ScopedFramebufferBinding binding(target.Fbo());
     glViewport(0, 0, target.Width(), target.Height());
     DrawQuad(quad, program, samplers);
 }
 
-void ClearTarget(const ffgl::OffscreenTarget& target)
-{
+void ClearTarget(const ffgl::OffscreenTarget& target) {
     ffgl::ScopedFramebufferBinding binding(target.Fbo());
     GLfloat previousClear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, previousClear);

@@ -17,13 +17,12 @@ struct SamplerInput {
 };
 
 // Draws over the currently bound framebuffer and viewport.
-void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
-              std::initializer_list<SamplerInput> samplers);
+void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program, std::initializer_list<SamplerInput> samplers);
 
 // Draws over the whole of the target: binds it for drawing with viewport (0, 0, w, h);
 // the framebuffer bindings are restored afterwards, the viewport is left to the caller.
-void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad,
-                  ffgl::ShaderProgram& program, std::initializer_list<SamplerInput> samplers);
+void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
+                  std::initializer_list<SamplerInput> samplers);
 
 // Fills the target with transparent black; framebuffer bindings and viewport are kept.
 void ClearTarget(const ffgl::OffscreenTarget& target);

@@ -5,8 +5,7 @@
 
 namespace fx {
 
-GridSize BudgetedSize(int w, int h, double budget)
-{
+GridSize BudgetedSize(int w, int h, double budget) {
     GridSize size{std::max(kMinBudgetedSide, w), std::max(kMinBudgetedSide, h)};
     const double ratio = static_cast<double>(size.width) * size.height / budget;
     if (ratio > 1.0) {

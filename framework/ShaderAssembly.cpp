@@ -48,8 +48,13 @@ std::string ReplaceCalls(const std::string& text, const std::string& name, const
 
 std::string SubstituteBuiltins(const std::string& text) {
     static const std::pair<const char*, const char*> kPairs[] = {
-        {"smoothstep", "fxSmoothstep"}, {"normalize", "fxNormalize"}, {"sqrt", "fxSqrt"}, {"pow", "fxPow"},
-        {"atan", "fxAtan"},             {"log2", "fxLog2"},           {"log", "fxLog"},
+        {"smoothstep", "fxSmoothstep"},
+        {"normalize", "fxNormalize"},
+        {"sqrt", "fxSqrt"},
+        {"pow", "fxPow"},
+        {"atan", "fxAtan"},
+        {"log2", "fxLog2"},
+        {"log", "fxLog"},
     };
     std::string result = text;
     for (const auto& [name, replacement] : kPairs) result = ReplaceCalls(result, name, replacement);
@@ -81,9 +86,9 @@ std::string DefineBlock(const AssemblySwitches& switches) {
 
 const std::vector<std::string>& LibraryFiles() {
     static const std::vector<std::string> files = {
-        "shaders/library/uniforms.glsl",  "shaders/library/coords.glsl",   "shaders/library/hash.glsl",
-        "shaders/library/noise.glsl",     "shaders/library/input.glsl",    "shaders/library/volume3d.glsl",
-        "shaders/library/gradients.glsl", "shaders/library/output.glsl",   "shaders/library/studio3d.glsl",
+        "shaders/library/uniforms.glsl",  "shaders/library/coords.glsl", "shaders/library/hash.glsl",
+        "shaders/library/noise.glsl",     "shaders/library/input.glsl",  "shaders/library/volume3d.glsl",
+        "shaders/library/gradients.glsl", "shaders/library/output.glsl", "shaders/library/studio3d.glsl",
         "shaders/library/hud.glsl",       "shaders/library/brand.glsl",
     };
     return files;
@@ -114,14 +119,10 @@ const AssemblyPieces& EmbeddedPieces() {
         std::vector<std::string> library;
         for (const std::string& file : LibraryFiles()) library.push_back(Piece(file));
         return AssemblyPieces{
-            LibraryPiece("shaders/library/builtins.glsl"),
-            JoinLibraryFiles(library),
-            LibraryPiece("shaders/library/entry.glsl"),
-            Piece("framework/assembly/main_prelude.glsl"),
-            Piece("framework/assembly/pre_prelude.glsl"),
-            Piece("framework/assembly/pre_entry.glsl"),
-            Piece("framework/assembly/state_prelude.glsl"),
-            Piece("framework/assembly/state_entry.glsl"),
+            LibraryPiece("shaders/library/builtins.glsl"),  JoinLibraryFiles(library),
+            LibraryPiece("shaders/library/entry.glsl"),     Piece("framework/assembly/main_prelude.glsl"),
+            Piece("framework/assembly/pre_prelude.glsl"),   Piece("framework/assembly/pre_entry.glsl"),
+            Piece("framework/assembly/state_prelude.glsl"), Piece("framework/assembly/state_entry.glsl"),
         };
     }();
     return pieces;

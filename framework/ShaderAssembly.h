@@ -38,9 +38,9 @@ std::string DefineBlock(const AssemblySwitches& switches);
 
 // The fixed GLSL pieces the texts are made of.
 struct AssemblyPieces {
-    std::string builtins;      // guarded built-ins, kept out of the substitution
-    std::string common;        // the common library
-    std::string entry;         // generic entry point, calls fxMainNX7
+    std::string builtins;  // guarded built-ins, kept out of the substitution
+    std::string common;    // the common library
+    std::string entry;     // generic entry point, calls fxMainNX7
     std::string mainPrelude;
     std::string prePrelude;
     std::string preEntry;

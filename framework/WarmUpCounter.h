@@ -14,10 +14,8 @@ public:
     bool Warm() const { return count_ <= 0; }
     // The shader's `warm`: 1 once the history may be blended.
     float Uniform() const { return Warm() ? 1.0f : 0.0f; }
-    void CountDown()
-    {
-        if (count_ > 0)
-            --count_;
+    void CountDown() {
+        if (count_ > 0) --count_;
     }
 
 private:

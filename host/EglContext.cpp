@@ -34,10 +34,9 @@ EglContext::EglContext() {
     if (!eglInitialize(display, nullptr, nullptr)) throw HostError(EglFailure("eglInitialize"));
     display_ = display;
     if (!eglBindAPI(EGL_OPENGL_API)) throw HostError(EglFailure("eglBindAPI(OpenGL)"));
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4,
-                                 EGL_CONTEXT_MINOR_VERSION, 1,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                 EGL_NONE};
+    const EGLint attributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 1, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) throw HostError(EglFailure("creating a 4.1 core context"));
     context_ = context;

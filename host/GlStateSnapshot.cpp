@@ -47,8 +47,8 @@ GlStateSnapshot GlStateSnapshot::Capture() {
     s.Add("pixel unpack buffer", Integers(GL_PIXEL_UNPACK_BUFFER_BINDING));
     s.Add("uniform buffer", Integers(GL_UNIFORM_BUFFER_BINDING));
     s.Add("blend enabled", Enabled(GL_BLEND));
-    s.Add("blend func", {Integers(GL_BLEND_SRC_RGB)[0], Integers(GL_BLEND_DST_RGB)[0],
-                         Integers(GL_BLEND_SRC_ALPHA)[0], Integers(GL_BLEND_DST_ALPHA)[0]});
+    s.Add("blend func", {Integers(GL_BLEND_SRC_RGB)[0], Integers(GL_BLEND_DST_RGB)[0], Integers(GL_BLEND_SRC_ALPHA)[0],
+                         Integers(GL_BLEND_DST_ALPHA)[0]});
     s.Add("blend equation", {Integers(GL_BLEND_EQUATION_RGB)[0], Integers(GL_BLEND_EQUATION_ALPHA)[0]});
     s.Add("depth test enabled", Enabled(GL_DEPTH_TEST));
     s.Add("depth func", Integers(GL_DEPTH_FUNC));
@@ -78,7 +78,8 @@ GlStateSnapshot GlStateSnapshot::Capture() {
 std::string GlStateSnapshot::Differences(const GlStateSnapshot& after, bool compareActiveUnit) const {
     std::string report;
     if (compareActiveUnit && activeUnit_ != after.activeUnit_)
-        report += "active texture unit: " + std::to_string(activeUnit_) + " -> " + std::to_string(after.activeUnit_) + "\n";
+        report +=
+            "active texture unit: " + std::to_string(activeUnit_) + " -> " + std::to_string(after.activeUnit_) + "\n";
     for (size_t i = 0; i < items_.size() && i < after.items_.size(); ++i) {
         if (items_[i].values == after.items_[i].values) continue;
         report += items_[i].name + ": " + Join(items_[i].values) + " -> " + Join(after.items_[i].values) + "\n";

@@ -62,8 +62,8 @@ void HostTexture::Upload(const Picture& picture) {
     for (uint32_t y = 0; y < picture.height; ++y)
         std::copy_n(picture.At(0, picture.height - 1 - y), rowBytes, &bottomUp[y * rowBytes]);
     ScopedTextureBinding bind(handle_);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(picture.width), GLsizei(picture.height), GL_RGBA,
-                    GL_UNSIGNED_BYTE, bottomUp.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(picture.width), GLsizei(picture.height), GL_RGBA, GL_UNSIGNED_BYTE,
+                    bottomUp.data());
     contentWidth_ = picture.width;
     contentHeight_ = picture.height;
 }

@@ -3,8 +3,8 @@
 #include "host/HostError.h"
 #include "host/SharedLibrary.h"
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace host {
 
@@ -16,9 +16,7 @@ constexpr uint32_t kMaxThumbnailSide = 1024;
 
 void PrintLogLine(const char* line) { std::fprintf(stderr, "[plugin] %s\n", line ? line : ""); }
 
-uint32_t Capability(const PluginEntry& entry, uint32_t code) {
-    return entry.CallValue(ffgl::kGetPluginCaps, code).u32;
-}
+uint32_t Capability(const PluginEntry& entry, uint32_t code) { return entry.CallValue(ffgl::kGetPluginCaps, code).u32; }
 
 }  // namespace
 

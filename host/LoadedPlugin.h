@@ -33,8 +33,8 @@ struct PluginDescription {
 struct PluginCapabilities {
     uint32_t minimumInputs = 0;
     uint32_t maximumInputs = 0;
-    uint32_t setTime = 0;                // answer to capability 5
-    uint32_t topLeftOrientation = 0;     // answer to capability 16
+    uint32_t setTime = 0;             // answer to capability 5
+    uint32_t topLeftOrientation = 0;  // answer to capability 16
 };
 
 struct PluginThumbnail {

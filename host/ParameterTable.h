@@ -28,9 +28,9 @@ struct ParameterInfo {
     float minimum = 0.0f;
     float maximum = 1.0f;
     std::string group;
-    std::vector<OptionElement> elements;        // option and buffer types
-    std::vector<uint32_t> separatorPositions;   // element index each separator sits before
-    std::vector<std::string> fileExtensions;    // file type, without the dot
+    std::vector<OptionElement> elements;       // option and buffer types
+    std::vector<uint32_t> separatorPositions;  // element index each separator sits before
+    std::vector<std::string> fileExtensions;   // file type, without the dot
 
     bool IsString() const;  // text and file parameters carry strings, all others floats
 };

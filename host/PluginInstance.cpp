@@ -4,14 +4,14 @@
 #include "host/GlStateSnapshot.h"
 #include "host/HostError.h"
 #include "host/HostTexture.h"
-#include "host/OutputFramebuffer.h"
 #include "host/LoadedPlugin.h"
+#include "host/OutputFramebuffer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 
 namespace host {
 
@@ -67,7 +67,9 @@ std::string OptionList(const ParameterInfo& parameter) {
 }  // namespace
 
 PluginInstance::PluginInstance(LoadedPlugin& plugin, uint32_t width, uint32_t height, InstanceOptions options)
-    : plugin_(plugin), options_(options), parameters_(plugin.Parameters()),
+    : plugin_(plugin),
+      options_(options),
+      parameters_(plugin.Parameters()),
       output_(std::make_unique<OutputFramebuffer>(width, height)) {
     ffgl::Viewport viewport{0, 0, width, height};
     try {
@@ -110,8 +112,8 @@ void PluginInstance::RunGlCall(const std::string& what, const std::function<ffgl
 void PluginInstance::ReadDisplayNames() {
     for (size_t i = 0; i < parameters_.Size(); ++i) {
         ParameterInfo& parameter = parameters_.At(i);
-        parameter.displayName =
-            plugin_.Entry().QueryString(ffgl::kGetParameterDisplayName, parameter.index, kDisplayNameCapacity, instance_);
+        parameter.displayName = plugin_.Entry().QueryString(ffgl::kGetParameterDisplayName, parameter.index,
+                                                            kDisplayNameCapacity, instance_);
     }
 }
 
@@ -176,7 +178,8 @@ float PluginInstance::GetFloat(const std::string& name) const {
 
 std::string PluginInstance::GetText(const std::string& name) const {
     const ParameterInfo& parameter = parameters_.Get(name);
-    return PluginEntry::CopyString(plugin_.Entry().CallValue(ffgl::kGetParameter, parameter.index, instance_), kMaxText);
+    return PluginEntry::CopyString(plugin_.Entry().CallValue(ffgl::kGetParameter, parameter.index, instance_),
+                                   kMaxText);
 }
 
 void PluginInstance::SetTime(double seconds) {

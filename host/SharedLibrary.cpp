@@ -14,8 +14,7 @@ namespace host {
 
 SharedLibrary::SharedLibrary(const std::string& path) : path_(path) {
     handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
-    if (!handle_)
-        throw HostError("cannot load plugin " + path + ": Windows error " + std::to_string(GetLastError()));
+    if (!handle_) throw HostError("cannot load plugin " + path + ": Windows error " + std::to_string(GetLastError()));
 }
 
 SharedLibrary::~SharedLibrary() { FreeLibrary(reinterpret_cast<HMODULE>(handle_)); }

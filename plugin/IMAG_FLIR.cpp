@@ -1,7 +1,7 @@
 #include "plugin/IMAG_FLIR.h"
 
-#include "ffgl/PluginRegistry.h"
 #include "embedded/EmbeddedResource.h"
+#include "ffgl/PluginRegistry.h"
 
 namespace {
 

@@ -12,10 +12,15 @@ namespace expected {
 
 // The font catalogue's built-in entries, first in the Font option's list.
 inline const std::vector<std::string>& BuiltInFonts() {
-    static const std::vector<std::string> fonts = {
-        "Built-in Pixel",         "Anton (NX7)",           "Oswald (NX7)",
-        "Bebas Neue (NX7)",       "Be Vietnam Pro Black (NX7)", "Archivo Black (NX7)",
-        "Share Tech Mono (NX7)",  "VT323 (NX7)",           "Press Start 2P (NX7)"};
+    static const std::vector<std::string> fonts = {"Built-in Pixel",
+                                                   "Anton (NX7)",
+                                                   "Oswald (NX7)",
+                                                   "Bebas Neue (NX7)",
+                                                   "Be Vietnam Pro Black (NX7)",
+                                                   "Archivo Black (NX7)",
+                                                   "Share Tech Mono (NX7)",
+                                                   "VT323 (NX7)",
+                                                   "Press Start 2P (NX7)"};
     return fonts;
 }
 

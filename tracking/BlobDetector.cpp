@@ -27,12 +27,10 @@ int BlobDetector::DetectionLimit(float maxBlobs) {
     return static_cast<int>(rounded);
 }
 
-const std::vector<BlobDetection>& BlobDetector::Detect(const std::vector<float>& rgba, int width,
-                                                       int height, int channel, float threshold,
-                                                       int limit) {
+const std::vector<BlobDetection>& BlobDetector::Detect(const std::vector<float>& rgba, int width, int height,
+                                                       int channel, float threshold, int limit) {
     detections_.clear();
-    const bool pictureComplete = width > 0 && height > 0 &&
-                                 rgba.size() >= static_cast<size_t>(width) * height * 4;
+    const bool pictureComplete = width > 0 && height > 0 && rgba.size() >= static_cast<size_t>(width) * height * 4;
     cols_ = pictureComplete ? width / kCellSize : 0;
     rows_ = pictureComplete ? height / kCellSize : 0;
     if (cols_ == 0 || rows_ == 0) return detections_;
@@ -45,8 +43,7 @@ const std::vector<BlobDetection>& BlobDetector::Detect(const std::vector<float>&
     return detections_;
 }
 
-void BlobDetector::MarkOnCells(const std::vector<float>& rgba, int width, int channel,
-                               float threshold) {
+void BlobDetector::MarkOnCells(const std::vector<float>& rgba, int width, int channel, float threshold) {
     open_.resize(static_cast<size_t>(cols_) * rows_);
     const size_t rowFloats = static_cast<size_t>(width) * 4;
     // One cell row at a time, its four texel rows read side by side: the picture is streamed

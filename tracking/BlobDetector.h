@@ -21,8 +21,8 @@ public:
     // rows from the bottom. A cell is on when the mean of its 16 texels is strictly above
     // `threshold`. Returns at most `limit` detections, largest area first, equal areas in scan
     // order. A picture smaller than width x height texels gives no detections.
-    const std::vector<BlobDetection>& Detect(const std::vector<float>& rgba, int width, int height,
-                                             int channel, float threshold, int limit);
+    const std::vector<BlobDetection>& Detect(const std::vector<float>& rgba, int width, int height, int channel,
+                                             float threshold, int limit);
 
 private:
     void MarkOnCells(const std::vector<float>& rgba, int width, int channel, float threshold);

@@ -33,16 +33,15 @@ void BlobFX::FieldsReady() {
 
 void BlobFX::DetectOnCollected() {
     const int limit = BlobDetector::DetectionLimit(ParamValueOr("Max_Blobs", kMaxBlobsFallback));
-    lastDetections_ = detector_.Detect(readback_.Picture(), readback_.Width(), readback_.Height(),
-                                       readback_.Channel(), ParamValueOr("Threshold", kThresholdFallback),
-                                       limit);
+    lastDetections_ = detector_.Detect(readback_.Picture(), readback_.Width(), readback_.Height(), readback_.Channel(),
+                                       ParamValueOr("Threshold", kThresholdFallback), limit);
 }
 
 void BlobFX::Track() { tracker_.Step(lastDetections_, ParamValueOr("Blob_Smooth", kSmoothFallback)); }
 
 void BlobFX::RequestReadback(fx::GridSize grid) {
-    const BlobSource source = BlobSource::Choose(ParamValueOr("Blob_Source", kSourceFallback),
-                                                 ParamValueOr("Scope", kScopeFallback));
+    const BlobSource source =
+        BlobSource::Choose(ParamValueOr("Blob_Source", kSourceFallback), ParamValueOr("Scope", kScopeFallback));
     const fx::FieldTargets& fields = Gpu().fields;
     const ffgl::OffscreenTarget& target =
         source.field == BlobField::Motion ? fields.motion.Newest() : fields.history.Newest();

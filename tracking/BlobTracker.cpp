@@ -42,8 +42,7 @@ void BlobTracker::MatchTracks(const std::vector<BlobDetection>& detections) {
 
 // Index of the free detection nearest to the track's target centre within kMatchDistance, or
 // -1. Only a strictly nearer candidate replaces the best, so of equals the larger one wins.
-int BlobTracker::NearestFreeDetection(const BlobTrack& track,
-                                      const std::vector<BlobDetection>& detections) const {
+int BlobTracker::NearestFreeDetection(const BlobTrack& track, const std::vector<BlobDetection>& detections) const {
     int nearest = -1;
     float nearestDistance = kMatchDistance;
     for (size_t i = 0; i < detections.size(); ++i) {
@@ -84,8 +83,7 @@ void BlobTracker::UpdateTracks(float smoothingRate) {
 void BlobTracker::RemoveFadedTracks() {
     tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
                                  [](const BlobTrack& track) {
-                                     return track.missed > kMissedBeforeFade &&
-                                            track.alpha < kRemoveAlpha;
+                                     return track.missed > kMissedBeforeFade && track.alpha < kRemoveAlpha;
                                  }),
                   tracks_.end());
 }

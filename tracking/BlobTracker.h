@@ -32,8 +32,7 @@ public:
 
 private:
     void MatchTracks(const std::vector<BlobDetection>& detections);
-    int NearestFreeDetection(const BlobTrack& track,
-                             const std::vector<BlobDetection>& detections) const;
+    int NearestFreeDetection(const BlobTrack& track, const std::vector<BlobDetection>& detections) const;
     void StartTracks(const std::vector<BlobDetection>& detections);
     void UpdateTracks(float smoothingRate);
     void RemoveFadedTracks();

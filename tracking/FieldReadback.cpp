@@ -9,9 +9,7 @@ namespace {
 constexpr GLsizeiptr kBytesPerTexel = 4 * sizeof(float);
 constexpr GLint kPackAlignment = 4;
 
-GLsizeiptr PictureBytes(int width, int height) {
-    return static_cast<GLsizeiptr>(width) * height * kBytesPerTexel;
-}
+GLsizeiptr PictureBytes(int width, int height) { return static_cast<GLsizeiptr>(width) * height * kBytesPerTexel; }
 
 // Binds a buffer as the pixel-pack buffer and puts the previous one back afterwards.
 class ScopedPixelPackBinding {

@@ -53,11 +53,11 @@ bool EntryPointsLoaded() {
 bool LoadEntryPoints() {
     glewExperimental = GL_TRUE;  // core profiles hide extension strings GLEW would check
     const GLenum status = glewInit();
-    glGetError();                // GLEW's probing can leave GL_INVALID_ENUM behind in core profiles
+    glGetError();  // GLEW's probing can leave GL_INVALID_ENUM behind in core profiles
     if (status == GLEW_OK) return true;
     if (status == GLEW_ERROR_NO_GLX_DISPLAY && EntryPointsLoaded()) return true;
-    platform::DebugOutput("GLEW initialisation failed: " +
-                          std::string(reinterpret_cast<const char*>(glewGetErrorString(status))) + "\n");
+    platform::DebugOutput(
+        "GLEW initialisation failed: " + std::string(reinterpret_cast<const char*>(glewGetErrorString(status))) + "\n");
     return false;
 }
 

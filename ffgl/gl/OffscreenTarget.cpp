@@ -7,9 +7,7 @@
 namespace ffgl {
 namespace {
 
-GLenum ComponentType(GLenum internalFormat) {
-    return internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
-}
+GLenum ComponentType(GLenum internalFormat) { return internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT; }
 
 bool SupportedFormat(GLenum internalFormat) {
     return internalFormat == GL_RGBA8 || internalFormat == GL_RGBA16F || internalFormat == GL_RGBA32F;

@@ -14,9 +14,8 @@ struct QuadVertex {
 static_assert(sizeof(QuadVertex) == 20, "quad vertices are 20 bytes");
 
 constexpr QuadVertex kQuad[6] = {
-    {{0.0f, 0.0f}, {-1.0f, -1.0f, 0.0f}}, {{1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}},
-    {{1.0f, 1.0f}, {1.0f, 1.0f, 0.0f}},   {{0.0f, 0.0f}, {-1.0f, -1.0f, 0.0f}},
-    {{1.0f, 1.0f}, {1.0f, 1.0f, 0.0f}},   {{0.0f, 1.0f}, {-1.0f, 1.0f, 0.0f}},
+    {{0.0f, 0.0f}, {-1.0f, -1.0f, 0.0f}}, {{1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}}, {{1.0f, 1.0f}, {1.0f, 1.0f, 0.0f}},
+    {{0.0f, 0.0f}, {-1.0f, -1.0f, 0.0f}}, {{1.0f, 1.0f}, {1.0f, 1.0f, 0.0f}},  {{0.0f, 1.0f}, {-1.0f, 1.0f, 0.0f}},
 };
 
 constexpr GLuint kPositionLocation = 0;

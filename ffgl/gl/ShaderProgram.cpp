@@ -13,9 +13,12 @@ constexpr GLsizei kMaxLinkLogChars = 1023;
 
 const char* ErrorPrefix(GLenum stage) {
     switch (stage) {
-        case GL_VERTEX_SHADER: return "Vertex Shader error: ";
-        case GL_GEOMETRY_SHADER: return "Geometry Shader error: ";
-        default: return "Fragment Shader error: ";
+        case GL_VERTEX_SHADER:
+            return "Vertex Shader error: ";
+        case GL_GEOMETRY_SHADER:
+            return "Geometry Shader error: ";
+        default:
+            return "Fragment Shader error: ";
     }
 }
 

@@ -18,8 +18,7 @@ public:
     // Compiles and links the sources, replacing any program held before. A compile or link
     // error is reported (see ReportShaderError) and leaves the object empty.
     bool Compile(const std::string& vertexSource, const std::string& fragmentSource);
-    bool Compile(const std::string& vertexSource, const std::string& geometrySource,
-                 const std::string& fragmentSource);
+    bool Compile(const std::string& vertexSource, const std::string& geometrySource, const std::string& fragmentSource);
     // Deletes the program (GL context required); an empty program is left alone.
     void Release();
 

@@ -15,8 +15,7 @@ bool DemoClockEnabled() {
 FrameClock::FrameClock() : startNs_(NowNs()) {}
 
 int64_t FrameClock::NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

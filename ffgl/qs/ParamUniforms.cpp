@@ -47,10 +47,14 @@ std::vector<UniformSlot> UniformSlots(const ParamList& params) {
 
 const char* Declaration(UniformKind kind) {
     switch (kind) {
-        case UniformKind::kBool: return "uniform bool ";
-        case UniformKind::kVec3: return "uniform vec3 ";
-        case UniformKind::kVec4: return "uniform vec4 ";
-        default: return "uniform float ";
+        case UniformKind::kBool:
+            return "uniform bool ";
+        case UniformKind::kVec3:
+            return "uniform vec3 ";
+        case UniformKind::kVec4:
+            return "uniform vec4 ";
+        default:
+            return "uniform float ";
     }
 }
 
@@ -72,15 +76,22 @@ void SendParamUniforms(ShaderProgram& program, const ParamList& params) {
         const std::string& name = params[slot.first]->GetName();
         const auto value = [&](size_t offset) { return params[slot.first + offset]->GetValue(); };
         switch (slot.kind) {
-            case UniformKind::kFloat: program.SetFloat(name, value(0)); break;
-            case UniformKind::kBool: program.SetBool(name, value(0) != 0.0f); break;
-            case UniformKind::kVec3: program.SetVec3(name, value(0), value(1), value(2)); break;
+            case UniformKind::kFloat:
+                program.SetFloat(name, value(0));
+                break;
+            case UniformKind::kBool:
+                program.SetBool(name, value(0) != 0.0f);
+                break;
+            case UniformKind::kVec3:
+                program.SetVec3(name, value(0), value(1), value(2));
+                break;
             case UniformKind::kVec4: {
                 const Rgb rgb = HsbToRgb(value(0), value(1), value(2));
                 program.SetVec4(name, rgb.r, rgb.g, rgb.b, value(3));
                 break;
             }
-            case UniformKind::kNone: break;
+            case UniformKind::kNone:
+                break;
         }
     }
 }

@@ -1,8 +1,8 @@
 #include "ffgl/qs/Plugin.h"
 
+#include "embedded/EmbeddedResource.h"
 #include "ffgl/gl/Gl.h"
 #include "ffgl/qs/ParamUniforms.h"
-#include "embedded/EmbeddedResource.h"
 
 namespace ffglqs {
 

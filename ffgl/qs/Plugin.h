@@ -5,9 +5,9 @@
 #pragma once
 
 #include "ffgl/CFFGLPlugin.h"
-#include "ffgl/qs/FrameClock.h"
 #include "ffgl/gl/ScreenQuad.h"
 #include "ffgl/gl/ShaderProgram.h"
+#include "ffgl/qs/FrameClock.h"
 
 #include <memory>
 #include <string>

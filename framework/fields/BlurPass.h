@@ -15,12 +15,12 @@ public:
     void Release() { program_.Release(); }
 
     // Blurs `source` along x into `scratch`, then along y back into `source`.
-    void Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& source,
-              const ffgl::OffscreenTarget& scratch, TexelSize fieldTexel);
+    void Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& source, const ffgl::OffscreenTarget& scratch,
+              TexelSize fieldTexel);
 
 private:
-    void DrawAxis(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& from,
-                  const ffgl::OffscreenTarget& to, float dirX, float dirY, float passIndex);
+    void DrawAxis(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& from, const ffgl::OffscreenTarget& to,
+                  float dirX, float dirY, float passIndex);
 
     InternalProgram program_{"framework/fields/BlurPass.glsl"};
 };

@@ -4,9 +4,7 @@
 
 namespace fx {
 
-void EdgeStabilisationPass::Draw(const ffgl::ScreenQuad& quad, GLuint hostInput, PingPongPair& stabilised,
-                                 float amin)
-{
+void EdgeStabilisationPass::Draw(const ffgl::ScreenQuad& quad, GLuint hostInput, PingPongPair& stabilised, float amin) {
     ffgl::ShaderProgram& p = program_.Program();
     p.SetFloat("amin", amin);
     p.SetFloat("warm", stabilised.WarmUp().Uniform());

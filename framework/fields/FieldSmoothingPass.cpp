@@ -4,9 +4,8 @@
 
 namespace fx {
 
-void FieldSmoothingPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& current,
-                              PingPongPair& history, float amin)
-{
+void FieldSmoothingPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& current, PingPongPair& history,
+                              float amin) {
     ffgl::ShaderProgram& p = program_.Program();
     p.SetFloat("amin", amin);
     p.SetFloat("warm", history.WarmUp().Uniform());

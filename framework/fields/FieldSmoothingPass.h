@@ -15,8 +15,7 @@ public:
     void Release() { program_.Release(); }
 
     // amin: least share of the new field taken per frame (1 = no smoothing).
-    void Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& current, PingPongPair& history,
-              float amin);
+    void Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& current, PingPongPair& history, float amin);
 
 private:
     InternalProgram program_{"framework/fields/FieldSmoothingPass.glsl"};

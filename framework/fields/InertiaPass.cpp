@@ -5,8 +5,7 @@
 namespace fx {
 
 void InertiaPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& physics,
-                       const ffgl::OffscreenTarget& target, float aspYX)
-{
+                       const ffgl::OffscreenTarget& target, float aspYX) {
     ffgl::ShaderProgram& p = program_.Program();
     p.SetFloat("aspYX", aspYX);
     DrawQuadInto(target, quad, p, {{"physTex", 0, physics.Texture()}});

@@ -14,8 +14,8 @@ public:
     void Release() { program_.Release(); }
 
     // aspYX: host viewport height / width, keeps the taps round on screen.
-    void Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& physics,
-              const ffgl::OffscreenTarget& target, float aspYX);
+    void Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& physics, const ffgl::OffscreenTarget& target,
+              float aspYX);
 
 private:
     InternalProgram program_{"framework/fields/InertiaPass.glsl"};

@@ -4,8 +4,7 @@
 
 namespace fx {
 
-void InputStabilisation::Release()
-{
+void InputStabilisation::Release() {
     stabilisation_.Release();
     revealPass_.Release();
     stabilised_.Release();
@@ -15,16 +14,14 @@ void InputStabilisation::Release()
     revealActive_ = false;
 }
 
-GLuint InputStabilisation::Run(const ffgl::ScreenQuad& quad, GLuint hostInput, const Request& request)
-{
+GLuint InputStabilisation::Run(const ffgl::ScreenQuad& quad, GLuint hostInput, const Request& request) {
     if (!(request.personScope && request.edgeSmooth > kEdgeSmoothOff) && !request.reveal) {
         stabilisationActive_ = false;
         revealActive_ = false;
         return hostInput;
     }
     Restart(request.reveal);
-    if (!EnsureStabilisedTargets(request.size))
-        return hostInput;
+    if (!EnsureStabilisedTargets(request.size)) return hostInput;
     const bool revealRuns = request.reveal && revealPass_.EnsureCompiled() && EnsureRevealTargets();
 
     stabilisation_.Draw(quad, hostInput, stabilised_, request.amin);
@@ -36,20 +33,17 @@ GLuint InputStabilisation::Run(const ffgl::ScreenQuad& quad, GLuint hostInput, c
 }
 
 // A history that starts running again must not blend with what it held when it stopped.
-void InputStabilisation::Restart(bool revealWanted)
-{
+void InputStabilisation::Restart(bool revealWanted) {
     if (!stabilisationActive_) {
         stabilised_.WarmUp().Restart();
         reveal_.WarmUp().Restart();
     }
-    if (revealWanted && !revealActive_)
-        reveal_.WarmUp().Restart();
+    if (revealWanted && !revealActive_) reveal_.WarmUp().Restart();
     stabilisationActive_ = true;
     revealActive_ = revealWanted;
 }
 
-bool InputStabilisation::EnsureStabilisedTargets(GridSize size)
-{
+bool InputStabilisation::EnsureStabilisedTargets(GridSize size) {
     if (size != size_ || !stabilised_.Element(0).Exists()) {
         stabilised_.Create(size.width, size.height, kFormat);
         reveal_.Release();
@@ -60,8 +54,7 @@ bool InputStabilisation::EnsureStabilisedTargets(GridSize size)
     return stabilised_.Exists();
 }
 
-bool InputStabilisation::EnsureRevealTargets()
-{
+bool InputStabilisation::EnsureRevealTargets() {
     if (!reveal_.Exists()) {
         if (!reveal_.Create(size_.width, size_.height, kFormat)) {
             reveal_.Release();

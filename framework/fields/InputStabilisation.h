@@ -16,13 +16,13 @@ public:
     static constexpr GLenum kFormat = GL_RGBA8;
 
     struct Request {
-        bool personScope;    // `Scope` is "Person" or missing
-        float edgeSmooth;    // `Edge_Smooth`
-        float amin;          // alpha follow rate for this frame
-        bool reveal;         // motion reveal requested
-        float revealThr;     // change threshold of the reveal
-        float revealDecay;   // per-frame trail decay of the reveal
-        GridSize size;       // stabilised input size for this frame
+        bool personScope;   // `Scope` is "Person" or missing
+        float edgeSmooth;   // `Edge_Smooth`
+        float amin;         // alpha follow rate for this frame
+        bool reveal;        // motion reveal requested
+        float revealThr;    // change threshold of the reveal
+        float revealDecay;  // per-frame trail decay of the reveal
+        GridSize size;      // stabilised input size for this frame
     };
 
     bool Compile() { return stabilisation_.Compile(); }

@@ -4,8 +4,7 @@
 
 namespace fx {
 
-void MaskPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& target, const Inputs& in)
-{
+void MaskPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& target, const Inputs& in) {
     ffgl::ShaderProgram& p = program_.Program();
     p.SetVec2("maxUV", in.maxU, in.maxV);
     p.SetVec2("fieldTexel", in.fieldTexel.x, in.fieldTexel.y);

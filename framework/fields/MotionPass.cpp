@@ -4,8 +4,7 @@
 
 namespace fx {
 
-void MotionPass::Draw(const ffgl::ScreenQuad& quad, PingPongPair& motion, const Inputs& in)
-{
+void MotionPass::Draw(const ffgl::ScreenQuad& quad, PingPongPair& motion, const Inputs& in) {
     ffgl::ShaderProgram& p = program_.Program();
     p.SetVec2("maxUV", in.maxU, in.maxV);
     p.SetVec2("fieldTexel", in.fieldTexel.x, in.fieldTexel.y);

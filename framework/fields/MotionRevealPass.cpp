@@ -5,8 +5,7 @@
 namespace fx {
 
 void MotionRevealPass::Draw(const ffgl::ScreenQuad& quad, const PingPongPair& stabilised, PingPongPair& reveal,
-                            float thr, float decay, bool warm)
-{
+                            float thr, float decay, bool warm) {
     const ffgl::OffscreenTarget& target = reveal.Next();
     ffgl::ShaderProgram& p = program_.Program();
     p.SetVec2("texel", 1.0f / static_cast<float>(target.Width()), 1.0f / static_cast<float>(target.Height()));

@@ -4,10 +4,8 @@
 
 namespace fx {
 
-void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& maskField,
-                       PingPongPair& physics, PingPongPair& spring, TexelSize fieldTexel, float dt,
-                       float inertia)
-{
+void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& maskField, PingPongPair& physics,
+                       PingPongPair& spring, TexelSize fieldTexel, float dt, float inertia) {
     ffgl::ShaderProgram& p = program_.Program();
     p.SetVec2("fieldTexel", fieldTexel.x, fieldTexel.y);
     p.SetFloat("dt", dt);

@@ -121,8 +121,10 @@ int ChildProcess::Wait() {
         if (errno != EINTR) break;
     }
     pid_ = -1;
-    if (WIFEXITED(status)) exitStatus_ = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) exitStatus_ = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+        exitStatus_ = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        exitStatus_ = 128 + WTERMSIG(status);
     return exitStatus_;
 }
 

@@ -4,9 +4,9 @@
 // reported in its own words, and a chatty child can never block on a full pipe.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace render {

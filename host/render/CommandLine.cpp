@@ -91,7 +91,8 @@ void CheckTogether(const RenderOptions& options) {
         throw UsageError("a PNG still holds one frame: name the output like frames/f####.png for a sequence");
     if (kind == OutputKind::Still && options.duration)
         throw UsageError("a PNG still holds one frame: --duration needs a sequence or a video output");
-    if (options.sweep && kind != OutputKind::Still) throw UsageError("--sweep writes a contact sheet: --out must be a .png");
+    if (options.sweep && kind != OutputKind::Still)
+        throw UsageError("--sweep writes a contact sheet: --out must be a .png");
     if (options.keepAlpha && kind != OutputKind::Video)
         throw UsageError("--alpha is for video output (PNG keeps alpha anyway)");
     if (options.keepAlpha && CommandLine::Extension(options.outPath) == ".mp4")
@@ -130,7 +131,8 @@ std::vector<std::string> CommandLine::SweepValues(const std::string& text) {
         const double to = ParseNumber(range[1], "the sweep end");
         const unsigned long count = ParseCount(range[2], "the sweep count", kMaxSweepValues);
         if (count < 2) throw UsageError("a FROM:TO:COUNT sweep needs a count of at least 2");
-        for (unsigned long i = 0; i < count; ++i) values.push_back(FormatNumber(from + (to - from) * double(i) / double(count - 1)));
+        for (unsigned long i = 0; i < count; ++i)
+            values.push_back(FormatNumber(from + (to - from) * double(i) / double(count - 1)));
         return values;
     }
     if (range.size() != 1) throw UsageError("--sweep values must be A,B,C or FROM:TO:COUNT, not \"" + text + "\"");
@@ -148,28 +150,40 @@ RenderOptions CommandLine::Parse(const std::vector<std::string>& arguments) {
             if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
             return arguments[++i];
         };
-        if (argument == "--help" || argument == "-h") options.help = true;
-        else if (argument == "--size") ParseSize(value(), options);
-        else if (argument == "--start" || argument == "--time") options.start = ParseSeconds(value(), argument);
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--size")
+            ParseSize(value(), options);
+        else if (argument == "--start" || argument == "--time")
+            options.start = ParseSeconds(value(), argument);
         else if (argument == "--fps") {
             options.frameRate = ParseNumber(value(), "--fps");
             if (*options.frameRate <= 0.0 || *options.frameRate > kMaxFrameRate)
                 throw UsageError("--fps must be above 0 and at most " + FormatNumber(kMaxFrameRate));
-        } else if (argument == "--frames") options.frames = uint32_t(ParseCount(value(), "--frames", kMaxFrames));
-        else if (argument == "--duration") options.duration = ParseSeconds(value(), "--duration");
-        else if (argument == "--warmup") options.warmupFrames = uint32_t(ParseCount(value(), "--warmup", kMaxWarmup));
-        else if (argument == "--input" || argument == "-i") options.inputPath = value();
-        else if (argument == "--out" || argument == "-o") options.outPath = value();
-        else if (argument == "--alpha") options.keepAlpha = true;
-        else if (argument == "--plugin") options.pluginPath = value();
+        } else if (argument == "--frames")
+            options.frames = uint32_t(ParseCount(value(), "--frames", kMaxFrames));
+        else if (argument == "--duration")
+            options.duration = ParseSeconds(value(), "--duration");
+        else if (argument == "--warmup")
+            options.warmupFrames = uint32_t(ParseCount(value(), "--warmup", kMaxWarmup));
+        else if (argument == "--input" || argument == "-i")
+            options.inputPath = value();
+        else if (argument == "--out" || argument == "-o")
+            options.outPath = value();
+        else if (argument == "--alpha")
+            options.keepAlpha = true;
+        else if (argument == "--plugin")
+            options.pluginPath = value();
         else if (argument == "--sweep") {
             auto [name, list] = ParseSetting(value());
             options.sweep = Sweep{name, SweepValues(list)};
         } else if (argument == "--columns") {
             options.sheetColumns = uint32_t(ParseCount(value(), "--columns", kMaxColumns));
             if (options.sheetColumns == 0) throw UsageError("--columns must be at least 1");
-        } else if (argument.rfind("-", 0) == 0) throw UsageError("unknown option " + argument + " (see --help)");
-        else options.parameters.push_back(ParseSetting(argument));
+        } else if (argument.rfind("-", 0) == 0)
+            throw UsageError("unknown option " + argument + " (see --help)");
+        else
+            options.parameters.push_back(ParseSetting(argument));
     }
     if (options.help) return options;
     CheckTogether(options);

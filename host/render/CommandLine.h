@@ -32,16 +32,16 @@ struct RenderOptions {
     std::optional<uint32_t> height;
     std::optional<double> start;      // seconds: time of the first written frame
     std::optional<double> frameRate;  // frames per second of the run and of a written video
-    std::optional<uint32_t> frames;     // empty: one for a still, else by --duration or the input
-    std::optional<double> duration;     // seconds, converted to frames at the frame rate
-    uint32_t warmupFrames = 30;  // frames rendered before the first one so temporal passes settle
-    std::string inputPath;       // empty: the built-in demo scene
+    std::optional<uint32_t> frames;   // empty: one for a still, else by --duration or the input
+    std::optional<double> duration;   // seconds, converted to frames at the frame rate
+    uint32_t warmupFrames = 30;       // frames rendered before the first one so temporal passes settle
+    std::string inputPath;            // empty: the built-in demo scene
     std::string outPath = "out.png";
-    bool keepAlpha = false;      // video output in a format that keeps the alpha channel
-    std::string pluginPath;      // empty: the plugin next to the executable
+    bool keepAlpha = false;  // video output in a format that keeps the alpha channel
+    std::string pluginPath;  // empty: the plugin next to the executable
     std::vector<std::pair<std::string, std::string>> parameters;
     std::optional<Sweep> sweep;
-    uint32_t sheetColumns = 0;   // 0: chosen from the number of sweep values
+    uint32_t sheetColumns = 0;  // 0: chosen from the number of sweep values
     bool help = false;
 };
 

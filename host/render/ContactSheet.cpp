@@ -31,7 +31,9 @@ uint32_t ContactSheet::DefaultColumns(size_t tiles) {
 
 ContactSheet::ContactSheet(uint32_t tileWidth, uint32_t tileHeight, std::vector<std::string> labels, uint32_t columns,
                            const LabelFont& font)
-    : tileWidth_(tileWidth), tileHeight_(tileHeight), labels_(std::move(labels)),
+    : tileWidth_(tileWidth),
+      tileHeight_(tileHeight),
+      labels_(std::move(labels)),
       columns_(columns ? std::min<uint32_t>(columns, uint32_t(std::max<size_t>(labels_.size(), 1)))
                        : DefaultColumns(labels_.size())),
       font_(font) {
@@ -54,11 +56,12 @@ void ContactSheet::Write(const host::Picture& picture) {
             const uint8_t* from = picture.At(x, y);
             uint8_t* to = sheet_.At(left + x, top + y);
             // Premultiplied "over": the tile's colour plus what its alpha leaves of the background.
-            for (int c = 0; c < 3; ++c) to[c] = uint8_t(std::min(255u, from[c] + (to[c] * (255u - from[3]) + 127) / 255));
+            for (int c = 0; c < 3; ++c)
+                to[c] = uint8_t(std::min(255u, from[c] + (to[c] * (255u - from[3]) + 127) / 255));
         }
     }
-    font_.Draw(sheet_, int(left), int(top + tileHeight_ + kLabelTopPadding), Fitted(font_, labels_[placed_], tileWidth_),
-               kLabelPixelHeight, kLabelColour);
+    font_.Draw(sheet_, int(left), int(top + tileHeight_ + kLabelTopPadding),
+               Fitted(font_, labels_[placed_], tileWidth_), kLabelPixelHeight, kLabelColour);
     ++placed_;
 }
 

@@ -99,8 +99,8 @@ host::Picture DemoScene::Frame(double seconds) {
     // The waver stands to the right and waves the right arm above the head.
     const float wave = std::sin(t * 2.0f * kPi * 1.3f);
     const Colours waver{{0.80f, 0.60f, 0.48f}, {0.22f, 0.45f, 0.52f}, {0.28f, 0.26f, 0.24f}};
-    DrawFigure(picture, Figure(aspect * 0.80f, floor - 0.01f, 0.66f, waver, 0.08f, -0.08f, 0.15f, 0.1f,
-                               2.5f, 2.9f + 0.45f * wave));
+    DrawFigure(picture, Figure(aspect * 0.80f, floor - 0.01f, 0.66f, waver, 0.08f, -0.08f, 0.15f, 0.1f, 2.5f,
+                               2.9f + 0.45f * wave));
     return picture;
 }
 
@@ -115,8 +115,9 @@ void DemoScene::DrawRoom(host::Picture& picture) const {
             const float sx = (float(x) + 0.5f) / float(height_);
             float rgb[3];
             for (int i = 0; i < 3; ++i) {
-                rgb[i] = sy < floorLine ? wallTop[i] + (wallBottom[i] - wallTop[i]) * sy / floorLine
-                                        : floorFar[i] + (floorNear[i] - floorFar[i]) * (sy - floorLine) / (1 - floorLine);
+                rgb[i] = sy < floorLine
+                             ? wallTop[i] + (wallBottom[i] - wallTop[i]) * sy / floorLine
+                             : floorFar[i] + (floorNear[i] - floorFar[i]) * (sy - floorLine) / (1 - floorLine);
             }
             // A dim window on the back wall and a doorway.
             const bool window = sx > aspect * 0.30f && sx < aspect * 0.55f && sy > 0.14f && sy < 0.45f;

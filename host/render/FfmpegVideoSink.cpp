@@ -11,7 +11,8 @@ namespace render {
 std::vector<std::string> FfmpegVideoSink::CodecArguments(const std::string& extension, bool keepAlpha) {
     if (extension == ".webm")
         return {"-c:v", "libvpx-vp9", "-pix_fmt", keepAlpha ? "yuva420p" : "yuv420p", "-crf", "30", "-b:v", "0"};
-    if (keepAlpha && extension == ".mov") return {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"};
+    if (keepAlpha && extension == ".mov")
+        return {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"};
     if (keepAlpha && extension == ".mkv") return {"-c:v", "ffv1", "-pix_fmt", "bgra"};
     if (keepAlpha) throw UsageError(extension + " cannot keep alpha: use .mov, .webm or .mkv");
     std::vector<std::string> h264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18", "-preset", "medium"};
@@ -19,8 +20,7 @@ std::vector<std::string> FfmpegVideoSink::CodecArguments(const std::string& exte
     return h264;
 }
 
-FfmpegVideoSink::FfmpegVideoSink(const std::string& path, const VideoFormat& format)
-    : format_(format), file_(path) {
+FfmpegVideoSink::FfmpegVideoSink(const std::string& path, const VideoFormat& format) : format_(format), file_(path) {
     const std::string extension = CommandLine::Extension(path);
     const std::vector<std::string> codec = CodecArguments(extension, format.keepAlpha);
     // 4:2:0 chroma has one sample per 2x2 pixels: such encoders refuse odd sizes.
@@ -28,10 +28,15 @@ FfmpegVideoSink::FfmpegVideoSink(const std::string& path, const VideoFormat& for
     if (subsampled && (format.width % 2 != 0 || format.height % 2 != 0))
         throw UsageError("this video format needs an even width and height, not " + std::to_string(format.width) + "x" +
                          std::to_string(format.height));
-    std::vector<std::string> arguments = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-                                          "-f", "rawvideo", "-pix_fmt", "rgba",
-                                          "-s", std::to_string(format.width) + "x" + std::to_string(format.height),
-                                          "-framerate", NumberText(format.frameRate), "-i", "pipe:0"};
+    std::vector<std::string> arguments = {
+        "ffmpeg",     "-hide_banner",
+        "-nostdin",   "-loglevel",
+        "error",      "-y",
+        "-f",         "rawvideo",
+        "-pix_fmt",   "rgba",
+        "-s",         std::to_string(format.width) + "x" + std::to_string(format.height),
+        "-framerate", NumberText(format.frameRate),
+        "-i",         "pipe:0"};
     arguments.insert(arguments.end(), codec.begin(), codec.end());
     // "file:" keeps ffmpeg from reading a protocol or an option into the name.
     arguments.push_back("file:" + file_.TemporaryPath());

@@ -33,13 +33,14 @@ std::string Reason(ChildProcess& child) {
 }  // namespace
 
 VideoInfo FfmpegVideoSource::Probe(const std::string& path) {
-    ChildProcess ffprobe({"ffprobe", "-hide_banner", "-loglevel", "error", "-select_streams", "v:0", "-show_entries",
-                          "stream=width,height,avg_frame_rate:format=duration", "-of", "default=noprint_wrappers=1",
-                          "file:" + path},
-                         ChildProcess::Pipe::FromOutput);
+    ChildProcess ffprobe(
+        {"ffprobe", "-hide_banner", "-loglevel", "error", "-select_streams", "v:0", "-show_entries",
+         "stream=width,height,avg_frame_rate:format=duration", "-of", "default=noprint_wrappers=1", "file:" + path},
+        ChildProcess::Pipe::FromOutput);
     std::string text(kMaxProbeText, '\0');
     text.resize(ffprobe.Read(text.data(), text.size()));
-    if (ffprobe.Wait() != 0) throw std::runtime_error("cannot read " + path + " as a picture or a video: " + Reason(ffprobe));
+    if (ffprobe.Wait() != 0)
+        throw std::runtime_error("cannot read " + path + " as a picture or a video: " + Reason(ffprobe));
     VideoInfo info;
     size_t begin = 0;
     while (begin < text.size()) {
@@ -47,11 +48,16 @@ VideoInfo FfmpegVideoSource::Probe(const std::string& path) {
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(begin, end - begin);
         const size_t equals = line.find('=');
-        const std::string key = line.substr(0, equals), value = equals == std::string::npos ? "" : line.substr(equals + 1);
-        if (key == "width") info.width = uint32_t(std::strtoul(value.c_str(), nullptr, 10));
-        else if (key == "height") info.height = uint32_t(std::strtoul(value.c_str(), nullptr, 10));
-        else if (key == "avg_frame_rate") info.frameRate = ParseRate(value);
-        else if (key == "duration") info.duration = std::max(0.0, std::strtod(value.c_str(), nullptr));
+        const std::string key = line.substr(0, equals),
+                          value = equals == std::string::npos ? "" : line.substr(equals + 1);
+        if (key == "width")
+            info.width = uint32_t(std::strtoul(value.c_str(), nullptr, 10));
+        else if (key == "height")
+            info.height = uint32_t(std::strtoul(value.c_str(), nullptr, 10));
+        else if (key == "avg_frame_rate")
+            info.frameRate = ParseRate(value);
+        else if (key == "duration")
+            info.duration = std::max(0.0, std::strtod(value.c_str(), nullptr));
         begin = end + 1;
     }
     if (info.width == 0 || info.height == 0) throw std::runtime_error(path + " has no video stream");

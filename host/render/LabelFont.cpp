@@ -20,7 +20,8 @@ LabelFont::LabelFont(const std::string& path) : info_(std::make_unique<Info>()) 
     data_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) data_.clear();
     if (data_.empty() || !stbtt_InitFont(&info_->font, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0))) {
-        throw std::runtime_error("cannot read the label font " + path + " (scripts/setup.sh installs fonts-dejavu-core)");
+        throw std::runtime_error("cannot read the label font " + path +
+                                 " (scripts/setup.sh installs fonts-dejavu-core)");
     }
 }
 
@@ -50,15 +51,16 @@ void LabelFont::Draw(host::Picture& picture, int x, int y, const std::string& te
     for (size_t i = 0; i < text.size(); ++i) {
         const int code = static_cast<unsigned char>(text[i]);
         int width = 0, height = 0, left = 0, top = 0;
-        unsigned char* glyph = stbtt_GetCodepointBitmapSubpixel(&info_->font, scale, scale, penX - std::floor(penX), 0.0f,
-                                                                code, &width, &height, &left, &top);
+        unsigned char* glyph = stbtt_GetCodepointBitmapSubpixel(&info_->font, scale, scale, penX - std::floor(penX),
+                                                                0.0f, code, &width, &height, &left, &top);
         for (int gy = 0; gy < height; ++gy) {
             for (int gx = 0; gx < width; ++gx) {
                 const int px = int(std::floor(penX)) + left + gx, py = baseline + top + gy;
                 if (px < 0 || py < 0 || px >= int(picture.width) || py >= int(picture.height)) continue;
                 const unsigned coverage = glyph[gy * width + gx];
                 uint8_t* p = picture.At(uint32_t(px), uint32_t(py));
-                for (int c = 0; c < 3; ++c) p[c] = uint8_t((colour[c] * coverage + p[c] * (255 - coverage) + 127) / 255);
+                for (int c = 0; c < 3; ++c)
+                    p[c] = uint8_t((colour[c] * coverage + p[c] * (255 - coverage) + 127) / 255);
             }
         }
         stbtt_FreeBitmap(glyph, nullptr);

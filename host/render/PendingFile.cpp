@@ -27,7 +27,8 @@ std::string TemporaryNameFor(const std::string& path) {
 }  // namespace
 
 PendingFile::PendingFile(std::string path) : path_(std::move(path)), temporaryPath_(TemporaryNameFor(path_)) {
-    if (path_.empty() || path_.back() == '/') throw std::runtime_error("cannot write \"" + path_ + "\": not a file name");
+    if (path_.empty() || path_.back() == '/')
+        throw std::runtime_error("cannot write \"" + path_ + "\": not a file name");
     const int fd = open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
     close(fd);

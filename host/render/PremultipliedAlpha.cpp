@@ -16,7 +16,8 @@ host::Picture Unpremultiplied(const host::Picture& picture) {
     for (size_t i = 0; i < straight.rgba.size(); i += 4) {
         const unsigned alpha = straight.rgba[i + 3];
         for (size_t c = 0; c < 3; ++c)
-            straight.rgba[i + c] = alpha == 0 ? 0 : uint8_t(std::min(255u, (straight.rgba[i + c] * 255 + alpha / 2) / alpha));
+            straight.rgba[i + c] =
+                alpha == 0 ? 0 : uint8_t(std::min(255u, (straight.rgba[i + c] * 255 + alpha / 2) / alpha));
     }
     return straight;
 }

@@ -17,7 +17,7 @@ class FrameSource;
 class ProgressLine;
 
 struct RunPlan {
-    double start = 0.0;         // seconds: time of the first written frame
+    double start = 0.0;  // seconds: time of the first written frame
     double frameRate = 30.0;
     uint32_t warmupFrames = 0;  // wished for; fewer when they would begin before 0
     uint32_t frames = 1;        // written frames; fewer when the source ends first

@@ -12,8 +12,8 @@
 #include "host/render/FfmpegVideoSink.h"
 #include "host/render/FfmpegVideoSource.h"
 #include "host/render/Interruption.h"
-#include "host/render/NumberText.h"
 #include "host/render/LabelFont.h"
+#include "host/render/NumberText.h"
 #include "host/render/OutputCapture.h"
 #include "host/render/PictureSource.h"
 #include "host/render/PngSequenceSink.h"
@@ -121,10 +121,12 @@ render::RunPlan PlanOf(const RenderOptions& options, const Input& input, OutputK
 std::unique_ptr<render::FrameSource> SourceOf(Input& input, const std::string& path, uint32_t width, uint32_t height,
                                               double frameRate, double firstTime) {
     switch (input.kind) {
-        case InputKind::Picture: return std::move(input.picture);
+        case InputKind::Picture:
+            return std::move(input.picture);
         case InputKind::Video:
             return std::make_unique<render::FfmpegVideoSource>(path, width, height, frameRate, firstTime);
-        case InputKind::Demo: break;
+        case InputKind::Demo:
+            break;
     }
     return std::make_unique<render::DemoScene>(width, height);
 }
@@ -139,9 +141,12 @@ void CheckOutputFolder(const std::string& path) {
 std::unique_ptr<render::FrameSink> SinkOf(const RenderOptions& options, OutputKind kind, uint32_t width,
                                           uint32_t height, double frameRate) {
     switch (kind) {
-        case OutputKind::Still: return std::make_unique<render::PngSink>(options.outPath);
-        case OutputKind::Sequence: return std::make_unique<render::PngSequenceSink>(options.outPath);
-        case OutputKind::Video: break;
+        case OutputKind::Still:
+            return std::make_unique<render::PngSink>(options.outPath);
+        case OutputKind::Sequence:
+            return std::make_unique<render::PngSequenceSink>(options.outPath);
+        case OutputKind::Video:
+            break;
     }
     return std::make_unique<render::FfmpegVideoSink>(options.outPath,
                                                      render::VideoFormat{width, height, frameRate, options.keepAlpha});

@@ -19,8 +19,7 @@ constexpr double kFrame60 = 1.0 / 60.0;
 float Byte(float v) { return std::round(v * 255.0f) / 255.0f; }
 
 // Picture whose columns are split into bands: {grey, alpha} per band, premultiplied.
-host::Picture Bands(uint32_t w, uint32_t h, const std::vector<std::pair<float, float>>& bands)
-{
+host::Picture Bands(uint32_t w, uint32_t h, const std::vector<std::pair<float, float>>& bands) {
     host::Picture picture(w, h);
     for (uint32_t y = 0; y < h; ++y) {
         for (uint32_t x = 0; x < w; ++x) {
@@ -33,8 +32,7 @@ host::Picture Bands(uint32_t w, uint32_t h, const std::vector<std::pair<float, f
     return picture;
 }
 
-TEST(MaskField, FullFrameIsOneEverywhereIncludingBorders)
-{
+TEST(MaskField, FullFrameIsOneEverywhereIncludingBorders) {
     rig::Rig r(160, 60);  // Scope defaults to "Full Frame"
     r.Frame(Bands(160, 60, {{0.5f, 0.0f}, {0.7f, 1.0f}}));
     const rig::Field field = r.MaskField();
@@ -43,13 +41,11 @@ TEST(MaskField, FullFrameIsOneEverywhereIncludingBorders)
     float lowest = 1.0f;
     for (int y = 0; y < field.height; ++y)
         for (int x = 0; x < field.width; ++x)
-            for (int c = 0; c < 3; ++c)
-                lowest = std::min(lowest, field.At(x, y)[c]);
+            for (int c = 0; c < 3; ++c) lowest = std::min(lowest, field.At(x, y)[c]);
     EXPECT_NEAR(lowest, 1.0f, kHalfFloatTolerance);
 }
 
-TEST(MaskField, LumaKeyAndAlphaSources)
-{
+TEST(MaskField, LumaKeyAndAlphaSources) {
     rig::Rig r(160, 60);
     r.Set("Scope", 1.0f);
     r.Set("Edge_Smooth", 0.0f);  // the mask reads the host texture itself
@@ -64,7 +60,7 @@ TEST(MaskField, LumaKeyAndAlphaSources)
         {"luma key, dark", 1.0f, {0.08f, 1.0f}, 0.0f, Byte(0.08f)},
         {"luma key, bright", 1.0f, {0.16f, 1.0f}, 1.0f, Byte(0.16f)},
         {"luma key, transparent", 1.0f, {0.9f, 0.0f}, 0.0f, 0.0f},
-        {"alpha, half", 0.0f, {0.6f, 0.5f}, Byte(0.5f), Byte(0.3f) },
+        {"alpha, half", 0.0f, {0.6f, 0.5f}, Byte(0.5f), Byte(0.3f)},
         {"alpha, transparent", 0.0f, {0.9f, 0.0f}, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -91,8 +87,7 @@ TEST(MaskField, LumaKeyAndAlphaSources)
 
 // One opaque input pixel per field texel, sampled without filtering, so the mask is a single
 // on-texel and the blurred channels show the kernels themselves.
-TEST(MaskField, BlursAreSeparableGaussians)
-{
+TEST(MaskField, BlursAreSeparableGaussians) {
     rig::Rig r(480, 60);
     r.Set("Scope", 1.0f);
     r.Set("Mask_Source", 0.0f);
@@ -107,11 +102,9 @@ TEST(MaskField, BlursAreSeparableGaussians)
     ASSERT_EQ(field.height, 60);
 
     const auto kernel = [](int i, int half, double denominator, int stride) {
-        if (i % stride != 0 || std::abs(i / stride) > half)
-            return 0.0;
+        if (i % stride != 0 || std::abs(i / stride) > half) return 0.0;
         double sum = 0.0;
-        for (int k = -half; k <= half; ++k)
-            sum += std::exp(-k * k / denominator);
+        for (int k = -half; k <= half; ++k) sum += std::exp(-k * k / denominator);
         const int k = i / stride;
         return std::exp(-k * k / denominator) / sum;
     };
@@ -120,7 +113,8 @@ TEST(MaskField, BlursAreSeparableGaussians)
 
     EXPECT_NEAR(field.At(cx, cy)[0], 1.0f, kHalfFloatTolerance);
     EXPECT_NEAR(field.At(cx + 1, cy)[0], 0.0f, kHalfFloatTolerance);
-    const int offsets[][2] = {{0, 0}, {1, 0}, {0, 2}, {3, 1}, {-4, -4}, {5, 0}, {0, 3}, {3, 3}, {-6, 9}, {2, 0}, {21, 0}, {24, 0}};
+    const int offsets[][2] = {{0, 0}, {1, 0}, {0, 2},  {3, 1}, {-4, -4}, {5, 0},
+                              {0, 3}, {3, 3}, {-6, 9}, {2, 0}, {21, 0},  {24, 0}};
     for (const auto& o : offsets) {
         const Rgba t = field.At(cx + o[0], cy + o[1]);
         EXPECT_NEAR(t[1], small(o[0]) * small(o[1]), 1e-3) << "small blur at " << o[0] << "," << o[1];
@@ -129,8 +123,7 @@ TEST(MaskField, BlursAreSeparableGaussians)
 }
 
 // Scope "Full Frame" keeps r at 1, so the a channel (luma) shows the temporal smoothing.
-TEST(MaskField, SmoothingFollowsRateTakesJumpsAndRestartsUnblended)
-{
+TEST(MaskField, SmoothingFollowsRateTakesJumpsAndRestartsUnblended) {
     rig::Rig r(160, 60);
     double time = 1.0;
     const auto lumaAfterFrame = [&](float grey) {
@@ -161,8 +154,7 @@ TEST(MaskField, SmoothingFollowsRateTakesJumpsAndRestartsUnblended)
 }
 
 // Trail left by one change of the whole picture, after `seconds` of a static picture.
-float TrailAfter(double fps, double seconds)
-{
+float TrailAfter(double fps, double seconds) {
     rig::Rig r(160, 16);  // a low viewport keeps the field grid small
     r.Set("Motion_Decay", 0.9f);
     double time = 1.0;
@@ -176,24 +168,21 @@ float TrailAfter(double fps, double seconds)
     frame(0.8f);
     EXPECT_NEAR(r.MotionField().AtUV(0.5f, 0.5f)[0], 1.0f, kHalfFloatTolerance) << "the change is full motion";
     const int frames = static_cast<int>(std::lround(seconds * fps));
-    for (int i = 0; i < frames; ++i)
-        frame(0.8f);
+    for (int i = 0; i < frames; ++i) frame(0.8f);
     const rig::Field field = r.MotionField();
     EXPECT_NEAR(field.AtUV(0.5f, 0.5f)[1], 0.0f, kHalfFloatTolerance) << "a static picture has no raw motion";
     return field.AtUV(0.5f, 0.5f)[0];
 }
 
 // 0.2 s is a whole number of frames at both rates (6 and 12), so both runs cover the same time.
-TEST(MotionField, TrailDecaysAtTheSameRatePerSecondAt30And60Fps)
-{
+TEST(MotionField, TrailDecaysAtTheSameRatePerSecondAt30And60Fps) {
     const float at60 = TrailAfter(60.0, 0.2);
     const float at30 = TrailAfter(30.0, 0.2);
     EXPECT_NEAR(at60, std::pow(0.9f, 12.0f), 0.005f);
     EXPECT_NEAR(at30, at60, 0.005f);
 }
 
-TEST(MotionField, ThresholdFollowsSensitivity)
-{
+TEST(MotionField, ThresholdFollowsSensitivity) {
     rig::Rig r(160, 16);
     struct Case {
         float sens;
@@ -222,11 +211,9 @@ TEST(MotionField, ThresholdFollowsSensitivity)
 
 // A resize re-creates the field targets: the motion trail starts from zero and
 // the motion field ignores changes for two frames while its luma reference fills in again.
-TEST(MotionField, ResizeRestartsTheTrail)
-{
+TEST(MotionField, ResizeRestartsTheTrail) {
     rig::Rig r(160, 16);
-    for (float grey : {0.2f, 0.2f, 0.8f})
-        r.Frame(rig::Uniform(160, 16, grey));
+    for (float grey : {0.2f, 0.2f, 0.8f}) r.Frame(rig::Uniform(160, 16, grey));
     ASSERT_NEAR(r.MotionField().AtUV(0.5f, 0.5f)[0], 1.0f, kHalfFloatTolerance);
     r.Resize(150, 16);
     for (float grey : {0.2f, 0.8f}) {

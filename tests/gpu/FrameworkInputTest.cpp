@@ -25,8 +25,7 @@ protected:
     // Scope "Person", mask from alpha; the host sends no time, so every frame step is 1/60.
     EdgeStabilisation() : rig_(32, 16, 0) {}
 
-    Alphas Frame(float alpha, float grey = 0.5f)
-    {
+    Alphas Frame(float alpha, float grey = 0.5f) {
         const host::Picture output = rig_.Frame(rig::Uniform(32, 16, grey, alpha));
         const bool stabilised = rig_.Effect().Gpu().input.Stabilised().Exists();
         return {stabilised ? rig_.StabilisedInput().AtUV(0.5f, 0.5f)[3] : NAN, output.At(16, 8)[3] / 255.0f};
@@ -35,8 +34,7 @@ protected:
     rig::Rig rig_;
 };
 
-TEST_F(EdgeStabilisation, AlphaFollowsAtTheSmoothingRateAndTakesLargeChangesAtOnce)
-{
+TEST_F(EdgeStabilisation, AlphaFollowsAtTheSmoothingRateAndTakesLargeChangesAtOnce) {
     // Two frames after a restart pass the input through, however much it changed.
     EXPECT_NEAR(Frame(0.1f).stabilised, Quantised(0.1f), 0.5f * kByte);
     Alphas a = Frame(0.5f);
@@ -56,8 +54,7 @@ TEST_F(EdgeStabilisation, AlphaFollowsAtTheSmoothingRateAndTakesLargeChangesAtOn
     EXPECT_NEAR(Frame(0.5f).stabilised, Quantised(0.5f), 0.5f * kByte);
 }
 
-TEST_F(EdgeStabilisation, VanishingPixelKeepsItsColourWhileItFades)
-{
+TEST_F(EdgeStabilisation, VanishingPixelKeepsItsColourWhileItFades) {
     Frame(0.1f, 0.8f);
     const float previous = Frame(0.1f, 0.8f).stabilised;
     const host::Picture output = rig_.Frame(rig::Uniform(32, 16, 0.8f, 0.0f));
@@ -67,8 +64,7 @@ TEST_F(EdgeStabilisation, VanishingPixelKeepsItsColourWhileItFades)
     EXPECT_NEAR(output.At(16, 8)[0] / 255.0f, t[0], 0.5f * kByte);
 }
 
-TEST_F(EdgeStabilisation, NothingRunsUnderFullFrameOrWithoutSmoothing)
-{
+TEST_F(EdgeStabilisation, NothingRunsUnderFullFrameOrWithoutSmoothing) {
     struct Case {
         const char* what;
         float scope;
@@ -81,8 +77,7 @@ TEST_F(EdgeStabilisation, NothingRunsUnderFullFrameOrWithoutSmoothing)
         rig_.Set("Edge_Smooth", c.edgeSmooth);
         for (float alpha : {0.5f, 0.5f, 0.6f, 0.3f})
             EXPECT_NEAR(Frame(alpha).output, Quantised(alpha), 0.5f * kByte) << "the host's input as it is";
-        EXPECT_FALSE(rig_.Effect().Gpu().input.Stabilised().Element(0).Exists())
-            << "no stabilised targets were made";
+        EXPECT_FALSE(rig_.Effect().Gpu().input.Stabilised().Element(0).Exists()) << "no stabilised targets were made";
     }
     // Back to "Person" with smoothing: the history restarts, two frames unblended.
     rig_.Set("Scope", 1.0f);
@@ -94,8 +89,7 @@ TEST_F(EdgeStabilisation, NothingRunsUnderFullFrameOrWithoutSmoothing)
 
 // A bright square that jumps once over a dark picture, with the framework's own motion
 // reveal on: the trail marks the pixels that changed and fades afterwards.
-TEST(MotionReveal, TrailMarksWhatChangedAndFades)
-{
+TEST(MotionReveal, TrailMarksWhatChangedAndFades) {
     rig::Rig r(48, 24, 0);
     r.Set("Motion_Mode", 1.0f);
     r.Set("Motion_Sens", 0.6f);
@@ -106,8 +100,7 @@ TEST(MotionReveal, TrailMarksWhatChangedAndFades)
                 picture.At(x, y)[0] = picture.At(x, y)[1] = picture.At(x, y)[2] = 230;
         return picture;
     };
-    for (int i = 0; i < 3; ++i)
-        r.Frame(square(4));
+    for (int i = 0; i < 3; ++i) r.Frame(square(4));
     r.Frame(square(30));
     const ffgl::OffscreenTarget& reveal = r.Effect().Gpu().input.RevealField();
     ASSERT_TRUE(reveal.Exists());
@@ -115,8 +108,7 @@ TEST(MotionReveal, TrailMarksWhatChangedAndFades)
     EXPECT_NEAR(jumped.At(33, 12)[0], 1.0f, kByte) << "where the square arrived";
     EXPECT_NEAR(jumped.At(7, 12)[0], 1.0f, kByte) << "where it left";
     EXPECT_NEAR(jumped.At(20, 12)[0], 0.0f, kByte) << "unchanged in between";
-    for (int i = 0; i < 10; ++i)
-        r.Frame(square(30));
+    for (int i = 0; i < 10; ++i) r.Frame(square(30));
     const rig::Field later = rig::ReadTexture(r.Effect().Gpu().input.RevealField().Texture());
     EXPECT_NEAR(later.At(33, 12)[1], 0.0f, kByte) << "no raw motion in a still picture";
     EXPECT_GT(later.At(33, 12)[0], 0.05f);

@@ -18,8 +18,7 @@ constexpr float kBodyWidth = 24.0f;  // pixels
 
 // An opaque body on a transparent background, its left edge at `left` pixels; edge pixels
 // are partly covered, so the body moves smoothly by fractions of a pixel.
-host::Picture Body(float left)
-{
+host::Picture Body(float left) {
     host::Picture picture(kWidth, kHeight);
     for (uint32_t x = 0; x < kWidth; ++x) {
         const float covered = std::clamp(std::min(x + 1.0f, left + kBodyWidth) - std::max(float(x), left), 0.0f, 1.0f);
@@ -40,8 +39,7 @@ struct BodyMotion {
 };
 
 // Body velocity averaged inside the body (mask above 0.5) and the largest displacement.
-BodyMotion MeasureBody(const rig::Field& physics, const rig::Field& mask)
-{
+BodyMotion MeasureBody(const rig::Field& physics, const rig::Field& mask) {
     BodyMotion m;
     int inside = 0;
     for (int y = 0; y < physics.height; ++y) {
@@ -64,14 +62,14 @@ BodyMotion MeasureBody(const rig::Field& physics, const rig::Field& mask)
 
 class Physics : public testing::Test {
 protected:
-    Physics() : rig_(kWidth, kViewportHeight, 0)  // Scope "Person", mask from alpha
+    Physics()
+        : rig_(kWidth, kViewportHeight, 0)  // Scope "Person", mask from alpha
     {
         rig_.Set("Edge_Smooth", 0.0f);
     }
 
     // One frame of the body at `left`; time advances by 1/60 s.
-    BodyMotion Frame(float left)
-    {
+    BodyMotion Frame(float left) {
         time_ += kFrame60;
         rig_.SetTime(time_);
         rig_.Frame(Body(left));
@@ -86,19 +84,15 @@ protected:
 constexpr float kStep = 0.5f;
 constexpr float kBodySpeed = kStep * 60.0f / kWidth;  // 0.1875 uv/s
 
-TEST_F(Physics, BodyVelocityHasTheBodysDirectionAndSpeed)
-{
+TEST_F(Physics, BodyVelocityHasTheBodysDirectionAndSpeed) {
     float left = 40.0f;
-    for (int i = 0; i < 3; ++i)
-        Frame(left);
+    for (int i = 0; i < 3; ++i) Frame(left);
     BodyMotion m;
-    for (int i = 0; i < 30; ++i)
-        m = Frame(left += kStep);
+    for (int i = 0; i < 30; ++i) m = Frame(left += kStep);
     EXPECT_GT(m.meanVelocityX, 0.3f * kBodySpeed) << "moving right";
     EXPECT_LT(m.meanVelocityX, 2.0f * kBodySpeed);
     EXPECT_LT(std::abs(m.meanVelocityY), 0.05f * kBodySpeed);
-    for (int i = 0; i < 40; ++i)
-        m = Frame(left -= kStep);
+    for (int i = 0; i < 40; ++i) m = Frame(left -= kStep);
     EXPECT_LT(m.meanVelocityX, -0.3f * kBodySpeed) << "moving left";
     EXPECT_GT(m.meanVelocityX, -2.0f * kBodySpeed);
 
@@ -111,15 +105,12 @@ TEST_F(Physics, BodyVelocityHasTheBodysDirectionAndSpeed)
 // Half floats hold 0.08 as 0.0800171.
 constexpr float kDisplacementLimit = 0.0801f;
 
-TEST_F(Physics, DisplacementStaysWithinItsLimitAndRelaxesWithOvershoot)
-{
+TEST_F(Physics, DisplacementStaysWithinItsLimitAndRelaxesWithOvershoot) {
     rig_.Set("Inertia", 2.0f);
     float left = 20.0f;
-    for (int i = 0; i < 3; ++i)
-        Frame(left);
+    for (int i = 0; i < 3; ++i) Frame(left);
     float largest = 0.0f;
-    for (int i = 0; i < 20; ++i)
-        largest = std::max(largest, Frame(left += 3.0f * kStep).largestDisplacement);
+    for (int i = 0; i < 20; ++i) largest = std::max(largest, Frame(left += 3.0f * kStep).largestDisplacement);
     EXPECT_GT(largest, 0.05f) << "a sudden start drives the spring hard";
     EXPECT_LE(largest, kDisplacementLimit);
 
@@ -140,12 +131,10 @@ TEST_F(Physics, DisplacementStaysWithinItsLimitAndRelaxesWithOvershoot)
     EXPECT_LT(std::abs(last), 0.1f * std::abs(start)) << "settled after a second";
 }
 
-TEST_F(Physics, InertiaZeroLeavesTheSpringUndriven)
-{
+TEST_F(Physics, InertiaZeroLeavesTheSpringUndriven) {
     rig_.Set("Inertia", 0.0f);
     float left = 20.0f;
-    for (int i = 0; i < 3; ++i)
-        Frame(left);
+    for (int i = 0; i < 3; ++i) Frame(left);
     BodyMotion m;
     float largest = 0.0f;
     for (int i = 0; i < 20; ++i) {

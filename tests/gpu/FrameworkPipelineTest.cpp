@@ -4,8 +4,8 @@
 #include "FrameworkRig.h"
 
 #include "framework/InternalProgram.h"
-#include "host/EglContext.h"
 #include "framework/SharedTargetPool.h"
+#include "host/EglContext.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,12 @@ using rig::Rgba;
 
 constexpr double kFrame60 = 1.0 / 60.0;
 
-float ByteOf(const host::Picture& picture, uint32_t x, uint32_t y, int channel)
-{
+float ByteOf(const host::Picture& picture, uint32_t x, uint32_t y, int channel) {
     return picture.At(x, y)[channel] / 255.0f;
 }
 
 // The largest difference of one channel from `expected` over the whole picture.
-float WorstChannelError(const host::Picture& picture, int channel, float expected)
-{
+float WorstChannelError(const host::Picture& picture, int channel, float expected) {
     float worst = 0.0f;
     for (uint32_t y = 0; y < picture.height; ++y)
         for (uint32_t x = 0; x < picture.width; ++x)
@@ -37,8 +35,7 @@ float WorstChannelError(const host::Picture& picture, int channel, float expecte
     return worst;
 }
 
-TEST(Pipeline, FieldGridFollowsTheHostViewport)
-{
+TEST(Pipeline, FieldGridFollowsTheHostViewport) {
     rig::Rig r(64, 64);
     const host::Picture input = rig::Uniform(32, 32, 0.5f);
     struct Case {
@@ -62,8 +59,7 @@ TEST(Pipeline, FieldGridFollowsTheHostViewport)
     EXPECT_EQ(r.Effect().fieldsReadyCalls, 3);
 }
 
-TEST(Pipeline, HalfRenderScaleDrawsSmallAndTheBlitFillsTheViewport)
-{
+TEST(Pipeline, HalfRenderScaleDrawsSmallAndTheBlitFillsTheViewport) {
     rig::Rig r(64, 48);
     r.Set("Probe", ProbeEffect::kShowResolution);
     r.Set("Render_Scale", 3.0f);  // "50%"
@@ -88,8 +84,7 @@ TEST(Pipeline, HalfRenderScaleDrawsSmallAndTheBlitFillsTheViewport)
     EXPECT_LT(WorstChannelError(full, 1, 48.0f / 255.0f), 1e-6f);
 }
 
-TEST(Pipeline, AutomaticScaleActsOnlyAboveAbout4K)
-{
+TEST(Pipeline, AutomaticScaleActsOnlyAboveAbout4K) {
     rig::Rig r(3840, 2160);
     const host::Picture input = rig::Uniform(16, 16, 0.5f);
     r.Frame(input);
@@ -99,8 +94,7 @@ TEST(Pipeline, AutomaticScaleActsOnlyAboveAbout4K)
     EXPECT_EQ(r.Effect().Gpu().scaledSize, (fx::GridSize{3840, 2160})) << "7680 x 4320 draws at half size";
 }
 
-TEST(Pipeline, InstancesOfOneSizeShareTheScaledTargetAndSurviveEachOthersTeardown)
-{
+TEST(Pipeline, InstancesOfOneSizeShareTheScaledTargetAndSurviveEachOthersTeardown) {
     fx::SharedTargetPool& pool = fx::SharedTargetPool::Instance();
     const size_t entriesBefore = pool.EntryCount();
     const host::Picture input = rig::Uniform(64, 48, 0.4f);
@@ -130,8 +124,7 @@ TEST(Pipeline, InstancesOfOneSizeShareTheScaledTargetAndSurviveEachOthersTeardow
     EXPECT_EQ(pool.EntryCount(), entriesBefore) << "the last sharer frees the entry";
 }
 
-TEST(Pipeline, SharedTargetsAreNeverSharedAcrossContexts)
-{
+TEST(Pipeline, SharedTargetsAreNeverSharedAcrossContexts) {
     { rig::Rig makesTheContextCurrent(16, 16); }
     fx::SharedTargetPool& pool = fx::SharedTargetPool::Instance();
     fx::SharedTarget* here = nullptr;
@@ -153,8 +146,7 @@ TEST(Pipeline, SharedTargetsAreNeverSharedAcrossContexts)
     pool.Release(here);
 }
 
-TEST(Pipeline, BeatClockCountsAWrapOfTheBarPhaseAsOneBar)
-{
+TEST(Pipeline, BeatClockCountsAWrapOfTheBarPhaseAsOneBar) {
     rig::Rig r(32, 16);
     r.Set("Probe", ProbeEffect::kShowBeatClock);
     struct Beat {
@@ -171,8 +163,7 @@ TEST(Pipeline, BeatClockCountsAWrapOfTheBarPhaseAsOneBar)
     }
 }
 
-TEST(Pipeline, FrameStepIsASixtiethWithoutHostTimeOrAfterASeek)
-{
+TEST(Pipeline, FrameStepIsASixtiethWithoutHostTimeOrAfterASeek) {
     rig::Rig r(32, 16);
     const host::Picture input = rig::Uniform(32, 16, 0.5f);
     for (int i = 0; i < 3; ++i) {
@@ -190,8 +181,7 @@ TEST(Pipeline, FrameStepIsASixtiethWithoutHostTimeOrAfterASeek)
 }
 
 // A 60 x 40 picture in a 64 x 64 texture whose unused texels are magenta.
-TEST(Pipeline, PictureSmallerThanItsTextureIsReadOnlyWhereItLies)
-{
+TEST(Pipeline, PictureSmallerThanItsTextureIsReadOnlyWhereItLies) {
     rig::Rig r(60, 40);
     r.Set("Probe", ProbeEffect::kShowMaxUV);
     const host::Picture input = rig::Uniform(60, 40, 0.5f);
@@ -207,8 +197,7 @@ TEST(Pipeline, PictureSmallerThanItsTextureIsReadOnlyWhereItLies)
 
 // The host leaves opaque textures on the brand units; with the brand flag on and no brand layer
 // drawing, the brand samplers must read nothing, neither those textures nor the input.
-TEST(Pipeline, BrandSamplersReadTransparentUntilTheBrandLayerBindsTextures)
-{
+TEST(Pipeline, BrandSamplersReadTransparentUntilTheBrandLayerBindsTextures) {
     rig::Rig r(32, 16, FXBase::kScopeFullFrame, true);
     r.Set("Probe", ProbeEffect::kShowBrandUnits);
     GLuint hostTexture = 0;
@@ -223,8 +212,7 @@ TEST(Pipeline, BrandSamplersReadTransparentUntilTheBrandLayerBindsTextures)
     glActiveTexture(GL_TEXTURE0);
 
     const host::Picture output = r.Frame(rig::Uniform(32, 16, 0.8f));
-    for (int c = 0; c < 4; ++c)
-        EXPECT_LT(WorstChannelError(output, c, 0.0f), 1e-6f) << "channel " << c;
+    for (int c = 0; c < 4; ++c) EXPECT_LT(WorstChannelError(output, c, 0.0f), 1e-6f) << "channel " << c;
 
     for (GLenum unit : {GL_TEXTURE13, GL_TEXTURE14}) {
         glActiveTexture(unit);
@@ -235,8 +223,7 @@ TEST(Pipeline, BrandSamplersReadTransparentUntilTheBrandLayerBindsTextures)
 }
 
 // Names of GL objects alive in the current context, by kind, among the first few thousand.
-std::vector<int> LiveGlObjects()
-{
+std::vector<int> LiveGlObjects() {
     std::vector<int> counts(6, 0);
     for (GLuint name = 1; name < 4096; ++name) {
         counts[0] += glIsTexture(name);
@@ -250,8 +237,7 @@ std::vector<int> LiveGlObjects()
 }
 
 // A moving, partly transparent bar over a grey background, at 60 frames per second.
-host::Picture MovingBar(int frame)
-{
+host::Picture MovingBar(int frame) {
     host::Picture picture(96, 32);
     for (uint32_t y = 0; y < picture.height; ++y) {
         for (uint32_t x = 0; x < picture.width; ++x) {
@@ -265,8 +251,7 @@ host::Picture MovingBar(int frame)
     return picture;
 }
 
-TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames)
-{
+TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) {
     { rig::Rig makesTheContextCurrent(16, 16); }
     const std::vector<int> before = LiveGlObjects();
     {
@@ -287,16 +272,14 @@ TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames)
         const std::vector<host::Picture> second = session();
 
         ASSERT_EQ(first.size(), second.size());
-        for (size_t i = 0; i < first.size(); ++i)
-            EXPECT_TRUE(first[i].rgba == second[i].rgba) << "frame " << i;
+        for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i].rgba == second[i].rgba) << "frame " << i;
         // The fields did change over the session, so the comparison says something.
         EXPECT_FALSE(first.front().rgba == first.back().rgba);
     }  // GL release, then the host's own texture and framebuffers go
     EXPECT_EQ(LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
 }
 
-TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder)
-{
+TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder) {
     const host::Picture input = rig::Uniform(32, 16, 0.5f);
     rig::Rig plain(32, 16);
     plain.Frame(input);
@@ -314,8 +297,7 @@ TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder)
 
 // The main pass reads the newest element of every field: the probe shows the fields at each
 // output pixel, which lands exactly on a field texel (output 96 x 32, fields 480 x 160).
-TEST(Pipeline, MainPassReadsTheNewestFields)
-{
+TEST(Pipeline, MainPassReadsTheNewestFields) {
     rig::Rig r(96, 32, FXBase::kScopePersonLumaKey);
     r.Set("Probe", ProbeEffect::kShowFields);
     r.Set("Inertia", 2.0f);
@@ -345,8 +327,7 @@ TEST(Pipeline, MainPassReadsTheNewestFields)
 }
 
 // A lazily compiled program that fails is not compiled again every frame, only after release.
-TEST(Pipeline, FailedLazyCompileIsLatchedUntilRelease)
-{
+TEST(Pipeline, FailedLazyCompileIsLatchedUntilRelease) {
     { rig::Rig makesTheContextCurrent(16, 16); }
     fx::InternalProgram missing("framework/NoSuchPass.glsl");
     testing::internal::CaptureStdout();
@@ -367,8 +348,7 @@ TEST(Pipeline, FailedLazyCompileIsLatchedUntilRelease)
 // A host that leaves its own textures on every unit, another unit selected and a pixel unpack
 // buffer bound gets all of it back after GL initialisation and after frames that use every
 // pass (the rig compares the whole state around each call).
-TEST(Pipeline, HostBindingsSurviveInitialisationAndFrames)
-{
+TEST(Pipeline, HostBindingsSurviveInitialisationAndFrames) {
     rig::Rig r(48, 24, FXBase::kScopePersonLumaKey, true);
     GLuint textures[16] = {};
     glGenTextures(16, textures);
@@ -387,8 +367,7 @@ TEST(Pipeline, HostBindingsSurviveInitialisationAndFrames)
     r.Reinitialise();
     r.Set("Render_Scale", 3.0f);
     r.Set("Motion_Mode", 1.0f);
-    for (int i = 0; i < 3; ++i)
-        r.Frame(MovingBar(i));
+    for (int i = 0; i < 3; ++i) r.Frame(MovingBar(i));
     EXPECT_TRUE(r.Effect().Gpu().input.RevealField().Exists()) << "the motion reveal ran";
     EXPECT_NE(r.Effect().Gpu().scaledSize, (fx::GridSize{})) << "the scaled output ran";
 

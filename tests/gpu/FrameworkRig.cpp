@@ -14,38 +14,32 @@
 namespace rig {
 namespace {
 
-host::EglContext& SharedContext()
-{
+host::EglContext& SharedContext() {
     static host::EglContext context;
     return context;
 }
 
 }  // namespace
 
-ProbeEffect::ProbeEffect(int scopePreset, bool brand)
-{
+ProbeEffect::ProbeEffect(int scopePreset, bool brand) {
     AddRange("Probe", kShowInput, kShowInput, kShowFields);
-    if (brand)
-        EnableBrand();
+    if (brand) EnableBrand();
     SetupEffect(ReadSourceFile("tests/gpu/shaders/framework_probe.glsl"), false, 0, scopePreset);
 }
 
-void ProbeEffect::FieldsReady()
-{
+void ProbeEffect::FieldsReady() {
     ++fieldsReadyCalls;
     glGetIntegerv(GL_VIEWPORT, viewportAtFieldsReady.data());
     hookCalls.push_back("FieldsReady");
 }
 
-void ProbeEffect::SetBrandUniforms(GLuint program)
-{
+void ProbeEffect::SetBrandUniforms(GLuint program) {
     GLint bound = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
     hookCalls.push_back(static_cast<GLuint>(bound) == program ? "SetBrandUniforms" : "SetBrandUniforms(unbound)");
 }
 
-Rgba Field::At(int x, int y) const
-{
+Rgba Field::At(int x, int y) const {
     if (texels.empty())  // nothing was read back (already reported)
         return {NAN, NAN, NAN, NAN};
     x = std::clamp(x, 0, width - 1);
@@ -54,15 +48,11 @@ Rgba Field::At(int x, int y) const
     return {t[0], t[1], t[2], t[3]};
 }
 
-Rgba Field::AtUV(float u, float v) const
-{
-    return At(static_cast<int>(u * width), static_cast<int>(v * height));
-}
+Rgba Field::AtUV(float u, float v) const { return At(static_cast<int>(u * width), static_cast<int>(v * height)); }
 
 void MakeRigContextCurrent() { SharedContext().MakeCurrent(); }
 
-Field ReadTexture(GLuint texture)
-{
+Field ReadTexture(GLuint texture) {
     Field field;
     if (texture == 0) {
         ADD_FAILURE() << "no texture to read";
@@ -79,8 +69,7 @@ Field ReadTexture(GLuint texture)
     return field;
 }
 
-host::Picture Uniform(uint32_t w, uint32_t h, float grey, float alpha)
-{
+host::Picture Uniform(uint32_t w, uint32_t h, float grey, float alpha) {
     host::Picture picture(w, h);
     const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     for (uint32_t y = 0; y < h; ++y) {
@@ -94,41 +83,34 @@ host::Picture Uniform(uint32_t w, uint32_t h, float grey, float alpha)
 }
 
 Rig::Rig(uint32_t width, uint32_t height, int scopePreset, bool brand)
-    : width_(width), height_(height), effect_(std::make_unique<ProbeEffect>(scopePreset, brand))
-{
+    : width_(width), height_(height), effect_(std::make_unique<ProbeEffect>(scopePreset, brand)) {
     SharedContext().MakeCurrent();
-    if (!ffgl::InitGlewOnce())
-        ADD_FAILURE() << "GL entry points did not load";
+    if (!ffgl::InitGlewOnce()) ADD_FAILURE() << "GL entry points did not load";
     output_ = std::make_unique<host::OutputFramebuffer>(width, height);
     InitGL();
 }
 
-Rig::~Rig()
-{
+Rig::~Rig() {
     SharedContext().MakeCurrent();
     ReleaseGL();
 }
 
-void Rig::InitGL()
-{
+void Rig::InitGL() {
     CheckedGlCall("GL initialisation", [this] {
         ASSERT_EQ(effect_->InitGL(ffgl::Viewport{0, 0, width_, height_}), ffgl::kSuccess);
     });
 }
 
-void Rig::ReleaseGL()
-{
+void Rig::ReleaseGL() {
     CheckedGlCall("GL release", [this] { effect_->DeInitGL(); });
 }
 
-void Rig::Reinitialise()
-{
+void Rig::Reinitialise() {
     ReleaseGL();
     InitGL();
 }
 
-void Rig::CheckedGlCall(const char* what, const std::function<void()>& call)
-{
+void Rig::CheckedGlCall(const char* what, const std::function<void()>& call) {
     output_->BindAndClear();
     const host::GlStateSnapshot before = host::GlStateSnapshot::Capture();
     call();
@@ -137,8 +119,7 @@ void Rig::CheckedGlCall(const char* what, const std::function<void()>& call)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
 }
 
-void Rig::Set(const std::string& name, float value)
-{
+void Rig::Set(const std::string& name, float value) {
     const auto param = effect_->FindParam(name);
     ASSERT_TRUE(param) << name;
     const auto& params = effect_->GetParams();
@@ -150,16 +131,14 @@ void Rig::SetTime(double seconds) { effect_->SetTime(seconds); }
 
 void Rig::SetBarPhase(float phase) { effect_->SetBeatInfo(120.0f, phase); }
 
-void Rig::Resize(uint32_t width, uint32_t height)
-{
+void Rig::Resize(uint32_t width, uint32_t height) {
     width_ = width;
     height_ = height;
     output_ = std::make_unique<host::OutputFramebuffer>(width, height);
     effect_->Resize(ffgl::Viewport{0, 0, width, height});
 }
 
-host::Picture Rig::Frame(const host::Picture& input, uint32_t hardwareWidth, uint32_t hardwareHeight)
-{
+host::Picture Rig::Frame(const host::Picture& input, uint32_t hardwareWidth, uint32_t hardwareHeight) {
     const uint32_t hw = hardwareWidth ? hardwareWidth : input.width;
     const uint32_t hh = hardwareHeight ? hardwareHeight : input.height;
     {

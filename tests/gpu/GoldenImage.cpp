@@ -22,9 +22,7 @@
 
 namespace golden {
 
-std::string PathOf(const std::string& name) {
-    return SourcePath("tests/gpu/goldens/" + name + ".png");
-}
+std::string PathOf(const std::string& name) { return SourcePath("tests/gpu/goldens/" + name + ".png"); }
 
 bool UpdateRequested() {
     const char* value = std::getenv("NX7_UPDATE_GOLDENS");

@@ -198,9 +198,9 @@ TEST_P(HostProtocolTest, BadIndicesAndNullStructuresFail) {
     EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetFileExtension, &notOption)));
     const ffgl::IndexPair separator = {0, 0};
     EXPECT_TRUE(IsFail(CallPtr(ffgl::kGetSeparatorElementIndex, &separator)));
-    for (uint32_t code : {ffgl::kGetElementName, ffgl::kGetElementValue, ffgl::kGetRange, ffgl::kGetFileExtension,
-                          ffgl::kGetParameterGroup, ffgl::kGetParameterDisplayName, ffgl::kInstantiateGL,
-                          ffgl::kGetThumbnail}) {
+    for (uint32_t code :
+         {ffgl::kGetElementName, ffgl::kGetElementValue, ffgl::kGetRange, ffgl::kGetFileExtension,
+          ffgl::kGetParameterGroup, ffgl::kGetParameterDisplayName, ffgl::kInstantiateGL, ffgl::kGetThumbnail}) {
         EXPECT_TRUE(IsFail(CallPtr(code, nullptr))) << "code " << code;
     }
     // Calls that need an instance, made without one.

@@ -206,20 +206,19 @@ TEST_P(TinyEffectMisbehaving, StateCheckNamesWhatWasLeftChanged) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TinyEffectMisbehaving,
-    ::testing::Values(Misbehaviour{"Leave Program", "program: 0 -> ", false},
-                      Misbehaviour{"Leave Blend", "blend enabled: 0 -> 1", false},
-                      Misbehaviour{"Change Alignment", "unpack alignment: 1 -> 4", false},
-                      Misbehaviour{"Leave Unit 1", "active texture unit: 0 -> 1", true},
-                      Misbehaviour{"Raise GL Error", "GL error 0x0500 after process", false}),
-    // Test names from the option ("LeaveProgram"), stable from run to run.
-    [](const ::testing::TestParamInfo<Misbehaviour>& test) {
-        std::string name;
-        for (const char* c = test.param.option; *c; ++c)
-            if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, TinyEffectMisbehaving,
+                         ::testing::Values(Misbehaviour{"Leave Program", "program: 0 -> ", false},
+                                           Misbehaviour{"Leave Blend", "blend enabled: 0 -> 1", false},
+                                           Misbehaviour{"Change Alignment", "unpack alignment: 1 -> 4", false},
+                                           Misbehaviour{"Leave Unit 1", "active texture unit: 0 -> 1", true},
+                                           Misbehaviour{"Raise GL Error", "GL error 0x0500 after process", false}),
+                         // Test names from the option ("LeaveProgram"), stable from run to run.
+                         [](const ::testing::TestParamInfo<Misbehaviour>& test) {
+                             std::string name;
+                             for (const char* c = test.param.option; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 TEST_F(TinyEffect, ActiveUnitIsNotComparedByDefault) {
     host::PluginInstance instance(plugin_, 32, 32);

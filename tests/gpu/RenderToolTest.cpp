@@ -35,8 +35,9 @@ using render::UsageError;
 
 TEST(RenderCommandLine, ReadsOptionsAndParameterSettings) {
     const render::RenderOptions options = CommandLine::Parse(
-        {"--size", "320x180", "--time", "2.5", "--out", "a.mp4", "--plugin", "p.so", "--warmup", "4", "--fps", "25",
-         "--frames", "12", "--input", "in.mov", "--alpha", "--out", "b.mov", "Title=A=B|C", "Logo_Place=Top Right",
+        {"--size",      "320x180",  "--time",  "2.5",   "--out", "a.mp4",       "--plugin",
+         "p.so",        "--warmup", "4",       "--fps", "25",    "--frames",    "12",
+         "--input",     "in.mov",   "--alpha", "--out", "b.mov", "Title=A=B|C", "Logo_Place=Top Right",
          "Contrast=0.8"});
     EXPECT_EQ(options.width, 320u);
     EXPECT_EQ(options.height, 180u);
@@ -66,15 +67,37 @@ TEST(RenderCommandLine, ReadsOptionsAndParameterSettings) {
 
 TEST(RenderCommandLine, RefusesWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
-        {"--size", "320"},      {"--size", "0x10"},       {"--size", "-3x10"},       {"--size", "99999x10"},
-        {"--time", "soon"},     {"--start", "-1"},        {"--time", "nan"},         {"--out"},
-        {"--frobnicate"},       {"NoEquals"},             {"=1"},                    {"--out", ""},
-        {"--warmup", "1.5"},    {"--fps", "0"},           {"--fps", "-30"},          {"--frames", "0"},
-        {"--duration", "0"},    {"--frames", "+5"},       {"--out", "a.gif"},        {"--out", "noextension"},
-        {"--frames", "2"},      {"--duration", "1"},      {"--alpha"},               {"--alpha", "--out", "a.mp4"},
+        {"--size", "320"},
+        {"--size", "0x10"},
+        {"--size", "-3x10"},
+        {"--size", "99999x10"},
+        {"--time", "soon"},
+        {"--start", "-1"},
+        {"--time", "nan"},
+        {"--out"},
+        {"--frobnicate"},
+        {"NoEquals"},
+        {"=1"},
+        {"--out", ""},
+        {"--warmup", "1.5"},
+        {"--fps", "0"},
+        {"--fps", "-30"},
+        {"--frames", "0"},
+        {"--duration", "0"},
+        {"--frames", "+5"},
+        {"--out", "a.gif"},
+        {"--out", "noextension"},
+        {"--frames", "2"},
+        {"--duration", "1"},
+        {"--alpha"},
+        {"--alpha", "--out", "a.mp4"},
         {"--frames", "3", "--duration", "1", "--out", "a.mp4"},
-        {"--sweep", "Contrast=0:1:5", "--out", "a.mp4"}, {"--sweep", "Contrast"}, {"--sweep", "Contrast=0:1:1"},
-        {"--sweep", "Contrast=0:1"}, {"--sweep", "Contrast=a:1:3"}, {"--columns", "0"},
+        {"--sweep", "Contrast=0:1:5", "--out", "a.mp4"},
+        {"--sweep", "Contrast"},
+        {"--sweep", "Contrast=0:1:1"},
+        {"--sweep", "Contrast=0:1"},
+        {"--sweep", "Contrast=a:1:3"},
+        {"--columns", "0"},
     };
     for (const auto& arguments : bad) EXPECT_THROW(CommandLine::Parse(arguments), UsageError) << arguments[0];
 }
@@ -271,8 +294,8 @@ ToolRun RunTool(std::vector<std::string> arguments) {
 host::Picture ReadPng(const std::string& path) { return render::PictureSource::ReadFile(path); }
 
 int CountVideoFrames(const std::string& path) {
-    const ToolRun probe = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                               "stream=nb_read_frames", "-of", "csv=p=0", "file:" + path});
+    const ToolRun probe = RunProgram({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                      "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", "file:" + path});
     return probe.status == 0 ? std::atoi(probe.output.c_str()) : -1;
 }
 
@@ -292,8 +315,8 @@ TEST(RenderTool, PictureInGivesPngOfTheAskedSizeWithItsAlphaKept) {
     ScratchFolder folder;
     const std::string input = WriteHalfTransparentPicture(folder);
     // The tiny effect inverts colour and keeps alpha, so the picture's own alpha must come back.
-    const ToolRun run = RunTool({"--plugin", NX7_TINY_EFFECT_PATH, "--input", input, "--size", "80x60", "--warmup",
-                                 "1", "--out", folder / "out.png"});
+    const ToolRun run = RunTool({"--plugin", NX7_TINY_EFFECT_PATH, "--input", input, "--size", "80x60", "--warmup", "1",
+                                 "--out", folder / "out.png"});
     ASSERT_EQ(run.status, 0) << run.lastError;
     EXPECT_EQ(run.errors, "") << "no progress line when not on a terminal";
     EXPECT_NE(run.output.find("wrote"), std::string::npos) << "a summary at the end";
@@ -314,9 +337,9 @@ TEST(RenderTool, PictureInGivesPngOfTheAskedSizeWithItsAlphaKept) {
 
 TEST(RenderTool, VideoInGivesVideoOutWithTheSameFrameCount) {
     ScratchFolder folder;
-    const ToolRun make = RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                              "testsrc=size=64x48:rate=10", "-frames:v", "6", "-pix_fmt", "yuv420p",
-                              "file:" + (folder / "in.mp4")});
+    const ToolRun make =
+        RunProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10",
+                    "-frames:v", "6", "-pix_fmt", "yuv420p", "file:" + (folder / "in.mp4")});
     ASSERT_EQ(make.status, 0) << make.lastError;
     const ToolRun run = RunTool({"--input", folder / "in.mp4", "--out", folder / "out.mp4"});
     ASSERT_EQ(run.status, 0) << run.lastError;
@@ -339,7 +362,8 @@ TEST(RenderTool, SameCommandGivesTheSameFrames) {
     };
     render("a##.png");
     render("b##.png");
-    EXPECT_EQ(folder.Files(), (std::vector<std::string>{"a00.png", "a01.png", "a02.png", "b00.png", "b01.png", "b02.png"}));
+    EXPECT_EQ(folder.Files(),
+              (std::vector<std::string>{"a00.png", "a01.png", "a02.png", "b00.png", "b01.png", "b02.png"}));
     for (const char* frame : {"00", "01", "02"}) {
         const host::Picture a = ReadPng(folder / (std::string("a") + frame + ".png"));
         const host::Picture b = ReadPng(folder / (std::string("b") + frame + ".png"));
@@ -408,36 +432,63 @@ TEST(RenderTool, EachBadInputGivesItsOneLineErrorAndLeavesNoOutput) {
     ScratchFolder folder;
     std::ofstream(folder / "notes.txt") << "not a picture";
     fs::create_directory(folder / "broken");
-    std::ofstream(folder / "broken/tiny_effect.vert.glsl") << "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+    std::ofstream(folder / "broken/tiny_effect.vert.glsl")
+        << "#version 410 core\nvoid main() { gl_Position = vec4(0.0); }\n";
     std::ofstream(folder / "broken/tiny_effect.frag.glsl") << "#version 410 core\nvoid main() { undefinedCall(); }\n";
     const std::string out = folder / "out.png", video = folder / "out.mp4";
     const std::string tiny = NX7_TINY_EFFECT_PATH;
     const std::vector<BadInput> cases = {
-        {"missing input", {"--input", folder / "none.png", "--out", out}, 1,
+        {"missing input",
+         {"--input", folder / "none.png", "--out", out},
+         1,
          "cannot open " + (folder / "none.png") + ": No such file or directory"},
-        {"unreadable input", {"--input", folder / "notes.txt", "--out", out}, 1,
+        {"unreadable input",
+         {"--input", folder / "notes.txt", "--out", out},
+         1,
          "cannot read " + (folder / "notes.txt") + " as a picture or a video"},
-        {"unknown parameter", {"--size", "32x18", "--out", out, "Contrast=0.5", "Contrat=0.5"}, 2,
+        {"unknown parameter",
+         {"--size", "32x18", "--out", out, "Contrast=0.5", "Contrat=0.5"},
+         2,
          "unknown parameter \"Contrat\" (the plugin has: "},
-        {"unknown option label", {"--size", "32x18", "--out", out, "Scope=Everyone"}, 2,
+        {"unknown option label",
+         {"--size", "32x18", "--out", out, "Scope=Everyone"},
+         2,
          "Scope has no option \"Everyone\" (options: \"Full Frame\", \"Person\" or positions 0-1)"},
         {"option position too high", {"--size", "32x18", "--out", out, "Scope=2"}, 2, "Scope has no option \"2\""},
-        {"value out of range", {"--size", "32x18", "--out", out, "Text_Size=5"}, 2,
+        {"value out of range",
+         {"--size", "32x18", "--out", out, "Text_Size=5"},
+         2,
          "Text_Size must be between 0.3 and 3, not 5"},
-        {"not a number", {"--size", "32x18", "--out", out, "Contrast=high"}, 2, "Contrast needs a number, not \"high\""},
-        {"sweep value out of range", {"--plugin", tiny, "--size", "32x18", "--sweep", "Amount=0,2", "--out", out}, 2,
+        {"not a number",
+         {"--size", "32x18", "--out", out, "Contrast=high"},
+         2,
+         "Contrast needs a number, not \"high\""},
+        {"sweep value out of range",
+         {"--plugin", tiny, "--size", "32x18", "--sweep", "Amount=0,2", "--out", out},
+         2,
          "Amount must be between 0 and 1, not 2"},
         {"unknown option", {"--colour", "red", "--out", out}, 2, "unknown option --colour"},
         {"bad size", {"--size", "12", "--out", out}, 2, "--size must be WIDTHxHEIGHT, not \"12\""},
-        {"unwritable folder", {"--size", "32x18", "--out", folder / "missing/out.png"}, 1,
+        {"unwritable folder",
+         {"--size", "32x18", "--out", folder / "missing/out.png"},
+         1,
          "cannot write " + (folder / "missing/out.png")},
-        {"missing plugin", {"--plugin", folder / "none.so", "--out", out}, 1, "cannot open plugin " + (folder / "none.so")},
-        {"plugin that is no library", {"--plugin", folder / "notes.txt", "--out", out}, 1,
+        {"missing plugin",
+         {"--plugin", folder / "none.so", "--out", out},
+         1,
+         "cannot open plugin " + (folder / "none.so")},
+        {"plugin that is no library",
+         {"--plugin", folder / "notes.txt", "--out", out},
+         1,
          "cannot load plugin " + (folder / "notes.txt")},
-        {"odd size for H.264", {"--size", "33x18", "--frames", "2", "--out", video}, 2,
+        {"odd size for H.264",
+         {"--size", "33x18", "--frames", "2", "--out", video},
+         2,
          "this video format needs an even width and height, not 33x18"},
-        {"render failing half-way", {"--plugin", tiny, "--size", "32x18", "--frames", "4", "--out", video,
-                                     "Misbehave=Raise GL Error"}, 1, "GL error"},
+        {"render failing half-way",
+         {"--plugin", tiny, "--size", "32x18", "--frames", "4", "--out", video, "Misbehave=Raise GL Error"},
+         1,
+         "GL error"},
     };
     for (const BadInput& c : cases) {
         const ToolRun run = RunTool(c.arguments);
@@ -452,15 +503,17 @@ TEST(RenderTool, EachBadInputGivesItsOneLineErrorAndLeavesNoOutput) {
         ScopedEnvironment noPath("PATH", folder / "broken");
         const ToolRun run = RunTool({"--size", "32x18", "--frames", "2", "--out", video});
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.lastError, "nx7render: ffmpeg is not installed (not found on PATH); scripts/setup.sh installs it");
+        EXPECT_EQ(run.lastError,
+                  "nx7render: ffmpeg is not installed (not found on PATH); scripts/setup.sh installs it");
     }
     {
         ScopedEnvironment brokenShader("TINY_EFFECT_SHADER_DIR", folder / "broken");
         const ToolRun run = RunTool({"--plugin", tiny, "--size", "32x18", "--out", out});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, run.lastError + "\n") << "the shader log joins the one line";
-        EXPECT_NE(run.lastError.find("failed to instantiate: plugin answered FAIL to instantiate: Fragment Shader error: "),
-                  std::string::npos)
+        EXPECT_NE(
+            run.lastError.find("failed to instantiate: plugin answered FAIL to instantiate: Fragment Shader error: "),
+            std::string::npos)
             << run.lastError;
         EXPECT_NE(run.lastError.find("undefinedCall"), std::string::npos) << "the driver's log: " << run.lastError;
     }

@@ -48,8 +48,8 @@ class ShaderLibraryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         rig_ = new ShaderDrawRig();
-        ASSERT_TRUE(rig_->Initialise(std::string(embedded::Resource("ffgl/qs/effect_vertex.glsl")),
-                                     ProbeFragmentSource()));
+        ASSERT_TRUE(
+            rig_->Initialise(std::string(embedded::Resource("ffgl/qs/effect_vertex.glsl")), ProbeFragmentSource()));
     }
     static void TearDownTestSuite() {
         delete rig_;
@@ -147,21 +147,20 @@ std::string ShaderLibraryTest::ProbeFragmentSource() {
     return source + fx::AssembleMainText(ReadSourceFile("tests/gpu/shaders/library_probe.glsl"), everything);
 }
 
-
 // What the probe effect writes, by probeCase.
 enum Probe {
-    kVol3D = 0,         // vol3D(a.rgb, uv, b.x)
-    kMake3D = 1,        // make3DPM(a, uv, b.x, b.y, b.z)
-    kSafePM = 2,        // safePM(a)
-    kBrandScreen = 3,   // brandScreen(a, uv)
-    kBrandText = 4,     // brandL, brandR, brandC, brandLB + brandRB of line b.x at org a.xy, height a.z
-    kBrandInline = 5,   // brandLogoBeside + brandLogoAfter (text width a.w) + brandLogoGap + brandW
-    kGuards = 6,        // smoothstep(a.x, a.x, a.y), normalize(b.xyz).z, atan(a.z, a.z), sqrt(a.w)
-    kMask = 7,          // maskAt(uv)
-    kHudOver = 8,       // hudOver onto colour a.rgb with coverage a.a, overlay b
-    kNoise = 9,         // hash11, hash21, fbm2, fbm3
-    kDisplacement = 10, // how far the entry point moved the picture coordinate
-    kPlain = 11,        // a
+    kVol3D = 0,          // vol3D(a.rgb, uv, b.x)
+    kMake3D = 1,         // make3DPM(a, uv, b.x, b.y, b.z)
+    kSafePM = 2,         // safePM(a)
+    kBrandScreen = 3,    // brandScreen(a, uv)
+    kBrandText = 4,      // brandL, brandR, brandC, brandLB + brandRB of line b.x at org a.xy, height a.z
+    kBrandInline = 5,    // brandLogoBeside + brandLogoAfter (text width a.w) + brandLogoGap + brandW
+    kGuards = 6,         // smoothstep(a.x, a.x, a.y), normalize(b.xyz).z, atan(a.z, a.z), sqrt(a.w)
+    kMask = 7,           // maskAt(uv)
+    kHudOver = 8,        // hudOver onto colour a.rgb with coverage a.a, overlay b
+    kNoise = 9,          // hash11, hash21, fbm2, fbm3
+    kDisplacement = 10,  // how far the entry point moved the picture coordinate
+    kPlain = 11,         // a
 };
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -175,10 +174,9 @@ Rgba BodyField(float u, float v) {
     return {ramp(0.35f, 0.01f), ramp(0.35f, 0.06f), ramp(0.35f, 0.15f), 0.3f + 0.4f * u};
 }
 
-#define EXPECT_RGBA_NEAR(actual, expected, tolerance)          \
-    for (int ch = 0; ch < 4; ++ch) {                          \
-        EXPECT_NEAR((actual)[ch], (expected)[ch], tolerance) \
-            << "channel " << ch;                              \
+#define EXPECT_RGBA_NEAR(actual, expected, tolerance)                             \
+    for (int ch = 0; ch < 4; ++ch) {                                              \
+        EXPECT_NEAR((actual)[ch], (expected)[ch], tolerance) << "channel " << ch; \
     }
 
 TEST_F(ShaderLibraryTest, Vol3DWithAmountZeroReturnsTheColourBitForBit) {
@@ -337,9 +335,7 @@ TEST_F(ShaderLibraryTest, BrandTextIsClippedToItsLineBoxAndValidLines) {
     const auto inBox = [h](float ox) {
         return [h, ox](float px, float py) { return px > ox && px < ox + 1.5f * h && py > 0.25f && py < 0.25f + h; };
     };
-    const auto outside = [&](float ox) {
-        return [in = inBox(ox)](float px, float py) { return !in(px, py); };
-    };
+    const auto outside = [&](float ox) { return [in = inBox(ox)](float px, float py) { return !in(px, py); }; };
     EXPECT_GT(InkWhere(left, 0, inBox(0.25f)), 0.0f);
     EXPECT_EQ(InkWhere(left, 0, outside(0.25f)), 0.0f);
     // Right-aligned: the box ends at the origin; centred: it straddles it.
@@ -358,9 +354,7 @@ TEST_F(ShaderLibraryTest, ScreenLogoFollowsPlacementAndOpacity) {
     // A square logo, loaded, size factor 1: a 0.16 tall box at a 0.045 margin.
     Program().SetVec4("brandLogoPos", 0, 0, 1, 4);
     const auto topLeft = [](float px, float py) { return px < 0.045f + 0.16f && py > 1.0f - 0.045f - 0.16f; };
-    const auto notTopLeft = [&](float px, float py) {
-        return !(px > 0.04f && px < 0.21f && py > 0.79f && py < 0.96f);
-    };
+    const auto notTopLeft = [&](float px, float py) { return !(px > 0.04f && px < 0.21f && py > 0.79f && py < 0.96f); };
 
     Program().SetVec4("brandLogoInfo", 1, 1, 2, 1);  // Top Left, opaque
     const std::vector<Rgba> shown = Run({kBrandScreen, {0, 0, 0, 0}, {}});
@@ -395,12 +389,12 @@ TEST_F(ShaderLibraryTest, MaskFollowsScopeAndSource) {
         Rgba input;
         float mask;
     } cases[] = {
-        {0, 0, 0.12f, {0, 0, 0, 0}, 1.0f},                      // full frame, even where transparent
-        {1, 0, 0.12f, {0.3f, 0.3f, 0.3f, 0.6f}, 0.6f},          // alpha
-        {1, 1, 0.5f, {0.25f, 0.25f, 0.25f, 0.5f}, 0.5f},        // luma at the key: half way up the ramp
-        {1, 1, 0.5f, {0.27f, 0.27f, 0.27f, 0.5f}, 1.0f},        // luma 0.54: past the window
-        {1, 1, 0.5f, {0.23f, 0.23f, 0.23f, 0.5f}, 0.0f},        // luma 0.46: below it
-        {1, 1, 0.1f, {5e-5f, 5e-5f, 5e-5f, 5e-5f}, 0.0f},       // transparent never passes the key
+        {0, 0, 0.12f, {0, 0, 0, 0}, 1.0f},                 // full frame, even where transparent
+        {1, 0, 0.12f, {0.3f, 0.3f, 0.3f, 0.6f}, 0.6f},     // alpha
+        {1, 1, 0.5f, {0.25f, 0.25f, 0.25f, 0.5f}, 0.5f},   // luma at the key: half way up the ramp
+        {1, 1, 0.5f, {0.27f, 0.27f, 0.27f, 0.5f}, 1.0f},   // luma 0.54: past the window
+        {1, 1, 0.5f, {0.23f, 0.23f, 0.23f, 0.5f}, 0.0f},   // luma 0.46: below it
+        {1, 1, 0.1f, {5e-5f, 5e-5f, 5e-5f, 5e-5f}, 0.0f},  // transparent never passes the key
     };
     for (const auto& c : cases) {
         SetMaskParameters(c.scope, c.source, c.key);
@@ -431,15 +425,15 @@ TEST_F(ShaderLibraryTest, HashesAndNoisesStayInRange) {
 
 TEST_F(ShaderLibraryTest, InertiaDisplacementIsCappedAndQuietAtRest) {
     const struct {
-        float springX;   // spring displacement everywhere, uv
+        float springX;  // spring displacement everywhere, uv
         float inertia;
         float expected;  // displacement of the picture coordinate
     } cases[] = {
-        {0.05f, 1.0f, 0.02f},    // capped at 0.02 uv
-        {0.05f, 2.0f, 0.04f},    // then scaled by Inertia
-        {0.01f, 1.0f, 0.01f},    // passed as it is
-        {0.001f, 1.0f, 0.0f},    // below 0.0015: no micro-jitter at rest
-        {0.05f, 0.0f, 0.0f},     // Inertia 0: the step does not run
+        {0.05f, 1.0f, 0.02f},  // capped at 0.02 uv
+        {0.05f, 2.0f, 0.04f},  // then scaled by Inertia
+        {0.01f, 1.0f, 0.01f},  // passed as it is
+        {0.001f, 1.0f, 0.0f},  // below 0.0015: no micro-jitter at rest
+        {0.05f, 0.0f, 0.0f},   // Inertia 0: the step does not run
     };
     for (const auto& c : cases) {
         Bind(kPhysUnit, Constant({0, 0, c.springX, 0}));
@@ -479,9 +473,9 @@ TEST_F(ShaderLibraryTest, MotionRevealShowsTheEffectWhereThePictureMoves) {
         float motion;
         Rgba expected;
     } cases[] = {
-        {0.0f, 1.0f, input},                       // still: the input shows
-        {1.0f, 1.0f, fx},                          // moving: the effect shows
-        {0.0f, 0.5f, {0.3f, 0.35f, 0.4f, 1.0f}},   // half the strength: half way
+        {0.0f, 1.0f, input},                      // still: the input shows
+        {1.0f, 1.0f, fx},                         // moving: the effect shows
+        {0.0f, 0.5f, {0.3f, 0.35f, 0.4f, 1.0f}},  // half the strength: half way
     };
     Program().SetFloat("Motion_Mode", 1.0f);
     for (const auto& c : cases) {

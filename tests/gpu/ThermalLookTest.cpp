@@ -7,8 +7,8 @@
 #include "host/PluginInstance.h"
 #include "host/render/DemoScene.h"
 #include "plugin/IMAG_FLIR.h"
-#include "tests/gpu/ScopedEnvironment.h"
 #include "tests/gpu/GoldenImage.h"
+#include "tests/gpu/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,14 @@ struct Frame {
 
 // Texture units of the draw; every sampler of the program has its own.
 enum Unit : GLuint {
-    kInputUnit = 0, kMaskUnit, kPhysUnit, kInertiaUnit, kRevealUnit, kMotionUnit, kBrandTexUnit, kBrandLogoUnit,
+    kInputUnit = 0,
+    kMaskUnit,
+    kPhysUnit,
+    kInertiaUnit,
+    kRevealUnit,
+    kMotionUnit,
+    kBrandTexUnit,
+    kBrandLogoUnit,
     kUnitCount
 };
 
@@ -105,8 +112,8 @@ protected:
         rig_ = new ShaderDrawRig();
         // The program text the plugin compiles: header, one uniform per parameter, assembled text.
         IMAG_FLIR effect;
-        ASSERT_TRUE(rig_->Initialise(effect.GetVertexShader(),
-                                     effect.ComposeFragmentSource(effect.GetFragmentShader())));
+        ASSERT_TRUE(
+            rig_->Initialise(effect.GetVertexShader(), effect.ComposeFragmentSource(effect.GetFragmentShader())));
     }
     static void TearDownTestSuite() {
         delete rig_;
@@ -116,9 +123,9 @@ protected:
 
     static Frame Render(const Scene& scene) {
         std::map<std::string, float> params = {
-            {"Contrast", 0.5f}, {"HUD", 1.0f},      {"Edge", 0.5f},        {"Background", 0.0f},
-            {"Text_Size", 1.0f}, {"Volume_3D", 0.0f}, {"Mix", 1.0f},        {"Studio_3D", 0.0f},
-            {"Inertia", 0.0f},  {"Scope", 1.0f},    {"Mask_Source", 0.0f}, {"Luma_Key", 0.12f},
+            {"Contrast", 0.5f},  {"HUD", 1.0f},       {"Edge", 0.5f},        {"Background", 0.0f},
+            {"Text_Size", 1.0f}, {"Volume_3D", 0.0f}, {"Mix", 1.0f},         {"Studio_3D", 0.0f},
+            {"Inertia", 0.0f},   {"Scope", 1.0f},     {"Mask_Source", 0.0f}, {"Luma_Key", 0.12f},
         };
         for (const auto& [name, value] : scene.params) params[name] = value;
 
@@ -129,8 +136,8 @@ protected:
         p.SetVec2("maxUV", 1.0f, 1.0f);
         p.SetVec2("fieldTexel", 1.0f / 480.0f, 1.0f / 270.0f);
         p.SetFloat("fxInertiaPre", 0.0f);
-        const char* samplers[kUnitCount] = {"inputTexture", "maskField", "physField", "inertiaField",
-                                            "revealField", "motionField", "brandTex", "brandLogo"};
+        const char* samplers[kUnitCount] = {"inputTexture", "maskField",   "physField", "inertiaField",
+                                            "revealField",  "motionField", "brandTex",  "brandLogo"};
         for (GLuint unit = 0; unit < kUnitCount; ++unit) p.SetInt(samplers[unit], int(unit));
         SetBrandRows(p, scene.brandLines);
         SetBlobs(p, scene);
@@ -209,9 +216,9 @@ bool FarFromScanLine(float v, float scanY) { return std::fabs(v - scanY) > 0.15f
         hi = std::max(hi, px[c] / base);
     }
     if (lo < kNoiseLow - 1e-4f || hi > kNoiseHigh + 1e-4f || hi - lo > 2e-3f)
-        return ::testing::AssertionFailure() << "rgb " << px[0] << " " << px[1] << " " << px[2] << " is "
-                                             << lo << ".." << hi << " times the expected " << expected[0] << " "
-                                             << expected[1] << " " << expected[2] << " at alpha " << alpha;
+        return ::testing::AssertionFailure() << "rgb " << px[0] << " " << px[1] << " " << px[2] << " is " << lo << ".."
+                                             << hi << " times the expected " << expected[0] << " " << expected[1] << " "
+                                             << expected[2] << " at alpha " << alpha;
     return ::testing::AssertionSuccess();
 }
 
@@ -282,8 +289,9 @@ TEST_F(ThermalLookTest, TemperatureFollowsBrightnessMaskAndContrast) {
         Scene scene;
         scene.time = TimeWithScanLineAt(scanY);
         scene.input = [l = c.luma](float, float) { return Rgba{l, l, l, 1}; };
-        scene.params = {{"Scope", c.scope}, {"Mask_Source", c.maskSource}, {"Luma_Key", c.lumaKey},
-                        {"Contrast", c.contrast}, {"HUD", 0.0f}, {"Edge", 0.0f}};
+        scene.params = {{"Scope", c.scope},      {"Mask_Source", c.maskSource},
+                        {"Luma_Key", c.lumaKey}, {"Contrast", c.contrast},
+                        {"HUD", 0.0f},           {"Edge", 0.0f}};
         const Frame f = Render(scene);
         const Rgb expected = Ironbow(ContrastF(0.6f * c.luma + 0.45f * c.mask, c.contrast));
         for (int y : {f.height / 4, f.height / 2})
@@ -356,8 +364,7 @@ TEST_F(ThermalLookTest, RecDotBlinksWithPeriodOfOneAndAQuarterSeconds) {
         const Frame f = Render(scene);
         const HudGeometry g = GeometryOf(f, 2.0f);
         const float r = 0.22f * g.h;
-        EXPECT_NEAR(f.MaxAlphaIn(g.RecDotX() - r, g.RecDotY() - r, g.RecDotX() + r, g.RecDotY() + r), c.strength,
-                    1e-5f)
+        EXPECT_NEAR(f.MaxAlphaIn(g.RecDotX() - r, g.RecDotY() - r, g.RecDotX() + r, g.RecDotY() + r), c.strength, 1e-5f)
             << "t = " << c.time;
     }
 }
@@ -506,10 +513,9 @@ TEST_F(ThermalLookTest, ColourScaleIsABarOfThePaletteAtItsPlace) {
     EXPECT_GE(inside, 2 * 70);
     // One pixel beyond each edge nothing is drawn.
     const float px = f.OnePixel();
-    for (const std::array<float, 4>& ring : {std::array<float, 4>{x0 - px, y0, x0 - margin, y1},
-                                             std::array<float, 4>{x1 + margin, y0, x1 + px, y1},
-                                             std::array<float, 4>{x0, y0 - px, x1, y0 - margin},
-                                             std::array<float, 4>{x0, y1 + margin, x1, y1 + px}})
+    for (const std::array<float, 4>& ring :
+         {std::array<float, 4>{x0 - px, y0, x0 - margin, y1}, std::array<float, 4>{x1 + margin, y0, x1 + px, y1},
+          std::array<float, 4>{x0, y0 - px, x1, y0 - margin}, std::array<float, 4>{x0, y1 + margin, x1, y1 + px}})
         EXPECT_EQ(f.MaxAlphaIn(ring[0], ring[1], ring[2], ring[3]), 0.0f);
 }
 
@@ -616,7 +622,8 @@ TEST_F(ThermalLookTest, GoldenFrames) {
         std::map<std::string, float> params;
     } cases[] = {
         {"thermal_default", {}},
-        {"thermal_background_contrast", {{"Background", 1.0f}, {"Contrast", 0.8f}, {"Edge", 1.0f}, {"Text_Size", 1.5f}}},
+        {"thermal_background_contrast",
+         {{"Background", 1.0f}, {"Contrast", 0.8f}, {"Edge", 1.0f}, {"Text_Size", 1.5f}}},
         {"thermal_volume_mix_hud", {{"Volume_3D", 1.0f}, {"Mix", 0.6f}, {"HUD", 0.5f}, {"Background", 0.5f}}},
     };
     for (const auto& c : cases) {
@@ -628,7 +635,8 @@ TEST_F(ThermalLookTest, GoldenFrames) {
         scene.field = PersonField;
         scene.params = c.params;
         scene.brandLines = 16;
-        scene.blobs = {{{0.32f, 0.1f, 0.68f, 0.8f}, {1, 7, 0.2f, 2}}, {{0.05f, 0.3f, 0.15f, 0.5f}, {0.6f, 11, 0.02f, 1}}};
+        scene.blobs = {{{0.32f, 0.1f, 0.68f, 0.8f}, {1, 7, 0.2f, 2}},
+                       {{0.05f, 0.3f, 0.15f, 0.5f}, {0.6f, 11, 0.02f, 1}}};
         ExpectMatchesGolden(c.name, EightBit(Render(scene)));
     }
 }
@@ -659,7 +667,8 @@ TEST_F(ThermalLookTest, PluginGoldenFrames) {
         std::vector<std::pair<std::string, std::string>> settings;
     } cases[] = {
         {"plugin_demo_default", {}},
-        {"plugin_demo_person_volume", {{"Scope", "1"}, {"Volume_3D", "0.8"}, {"Background", "0.4"}, {"Text_Size", "1.6"}}},
+        {"plugin_demo_person_volume",
+         {{"Scope", "1"}, {"Volume_3D", "0.8"}, {"Background", "0.4"}, {"Text_Size", "1.6"}}},
     };
     for (const auto& c : cases) {
         const host::Picture p = PluginFrame(c.settings, 3);

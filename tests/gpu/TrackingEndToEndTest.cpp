@@ -2,10 +2,10 @@
 // GL context (in-process, so the tracked bodies can be inspected next to the pictures), fed
 // with small scenes drawn here: figures with alpha for the person mask, an opaque video of
 // moving and still shapes for the motion field.
+#include "ScopedEnvironment.h"
 #include "ffgl/CFFGLPlugin.h"
 #include "ffgl/Dispatch.h"
 #include "ffgl/gl/Gl.h"
-#include "ScopedEnvironment.h"
 #include "host/EglContext.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
@@ -30,9 +30,7 @@ struct Box {
     float CentreX() const { return 0.5f * (x0 + x1); }
     float CentreY() const { return 0.5f * (y0 + y1); }
     bool Contains(float u, float v) const { return u >= x0 && u <= x1 && v >= y0 && v <= y1; }
-    bool Overlaps(const Box& other) const {
-        return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
-    }
+    bool Overlaps(const Box& other) const { return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1; }
     Box Grown(float margin) const { return {x0 - margin, y0 - margin, x1 + margin, y1 + margin}; }
 };
 

@@ -36,8 +36,8 @@ std::string FirstDifference(const std::string& actual, const std::string& expect
         const bool moreE = static_cast<bool>(std::getline(e, lineE));
         if (!moreA && !moreE) return "texts differ only in the line break at the end";
         if (!moreA || !moreE || lineA != lineE) {
-            return "first difference at line " + std::to_string(number) + ":\n  assembled: " +
-                   (moreA ? lineA : "<end>") + "\n  stored:    " + (moreE ? lineE : "<end>");
+            return "first difference at line " + std::to_string(number) +
+                   ":\n  assembled: " + (moreA ? lineA : "<end>") + "\n  stored:    " + (moreE ? lineE : "<end>");
         }
     }
 }

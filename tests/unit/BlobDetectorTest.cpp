@@ -42,8 +42,8 @@ private:
     std::vector<float> rgba_;
 };
 
-std::vector<BlobDetection> Detect(const FieldPicture& picture, float threshold = 0.5f,
-                                  int limit = kMaxBlobs, int channel = 0) {
+std::vector<BlobDetection> Detect(const FieldPicture& picture, float threshold = 0.5f, int limit = kMaxBlobs,
+                                  int channel = 0) {
     BlobDetector detector;
     return detector.Detect(picture.rgba(), picture.width(), picture.height(), channel, threshold, limit);
 }
@@ -88,8 +88,7 @@ TEST(BlobDetector, CellIsOnOnlyWhenItsMeanIsStrictlyAboveThreshold) {
         {0.5f, 16, 0.5f, false},  // mean equals the threshold
         {1.0f, 8, 0.5f, false},   // half lit: mean 0.5 again
         {1.0f, 9, 0.5f, true},    // mean 0.5625
-        {1.0f, 8, 0.49f, true},
-        {0.25f, 16, 0.2f, true},
+        {1.0f, 8, 0.49f, true},  {0.25f, 16, 0.2f, true},
     };
     for (const Case& c : cases) {
         FieldPicture picture(16, 16);  // 4 x 4 cells, a row of three to be detected
@@ -179,7 +178,7 @@ TEST(BlobDetector, PictureShorterThanItsSizeGivesNothing) {
 }
 
 TEST(BlobDetector, SortsLargestFirstAndKeepsScanOrderForEqualAreas) {
-    FieldPicture picture(80, 80);  // 20 x 20 cells
+    FieldPicture picture(80, 80);      // 20 x 20 cells
     picture.SetBlock(0, 0, 2, 0);      // 3 cells, scanned first
     picture.SetBlock(10, 2, 13, 2);    // 4 cells
     picture.SetBlock(0, 10, 2, 10);    // 3 cells, scanned later
@@ -206,7 +205,7 @@ TEST(BlobDetector, MaxBlobsRoundsHalfUpWithinOneToSixteen) {
     const struct {
         float maxBlobs;
         int limit;
-    } cases[] = {{-3.0f, 1}, {0.0f, 1}, {0.4f, 1}, {1.0f, 1}, {1.49f, 1}, {1.5f, 2},
+    } cases[] = {{-3.0f, 1}, {0.0f, 1},  {0.4f, 1}, {1.0f, 1},   {1.49f, 1},  {1.5f, 2},
                  {8.0f, 8},  {8.49f, 8}, {8.5f, 9}, {16.0f, 16}, {16.4f, 16}, {20.0f, 16}};
     for (const auto& c : cases) EXPECT_EQ(BlobDetector::DetectionLimit(c.maxBlobs), c.limit) << c.maxBlobs;
 }
@@ -275,8 +274,7 @@ TEST(BlobDetector, AgreesWithAPlainLabellingOnRandomFields) {
 
             SCOPED_TRACE("density " + std::to_string(density) + ", field " + std::to_string(field));
             const auto expected = ReferenceRegions(on, kMaxBlobs);
-            const auto& found =
-                detector.Detect(picture.rgba(), picture.width(), picture.height(), 0, 0.5f, kMaxBlobs);
+            const auto& found = detector.Detect(picture.rgba(), picture.width(), picture.height(), 0, 0.5f, kMaxBlobs);
             ASSERT_EQ(found.size(), expected.size());
             for (size_t i = 0; i < found.size(); ++i) {
                 EXPECT_EQ(found[i].x0, expected[i].x0) << "#" << i;

@@ -47,8 +47,8 @@ TEST(BlobTracker, DetectionWithinMatchDistanceFollowsTheBodyFartherStartsAnother
     const struct {
         float dx, dy;
         size_t tracks;
-    } cases[] = {{0.0f, 0.0f, 1},   {0.11f, 0.0f, 1}, {0.0f, -0.119f, 1}, {0.08f, 0.08f, 1},
-                 {0.12f, 0.0f, 2},  {0.0f, 0.12f, 2}, {0.09f, 0.09f, 2},  {-0.3f, 0.0f, 2}};
+    } cases[] = {{0.0f, 0.0f, 1},  {0.11f, 0.0f, 1}, {0.0f, -0.119f, 1}, {0.08f, 0.08f, 1},
+                 {0.12f, 0.0f, 2}, {0.0f, 0.12f, 2}, {0.09f, 0.09f, 2},  {-0.3f, 0.0f, 2}};
     for (const auto& c : cases) {
         BlobTracker tracker;
         tracker.Step({At(0.5f, 0.5f)}, kSmooth);
@@ -125,8 +125,10 @@ TEST(BlobTracker, UnmatchedBodyFadesFromTheFourthStepAndIsGoneAfterTheTwentyFirs
             ASSERT_EQ(tracker.Tracks().size(), 2u) << "step " << step;
             const float now = tracker.Tracks()[0].alpha;
             EXPECT_EQ(tracker.Tracks()[0].missed, step);
-            if (step <= 3) EXPECT_GE(now, alpha) << "step " << step;
-            else EXPECT_NEAR(now, alpha * 0.8f, 1e-6f) << "step " << step;
+            if (step <= 3)
+                EXPECT_GE(now, alpha) << "step " << step;
+            else
+                EXPECT_NEAR(now, alpha * 0.8f, 1e-6f) << "step " << step;
             alpha = now;
         }
     }
@@ -157,9 +159,7 @@ TEST(BlobTracker, IdsAreNeverReused) {
 }
 
 TEST(BlobTracker, SmoothingMovesTheBoxAShareOfTheWayPerStep) {
-    const struct {
-        float blobSmooth, share;
-    } cases[] = {{1.0f, 0.08f}, {0.0f, 0.7f}, {0.5f, 0.39f}};
+    const struct { float blobSmooth, share; } cases[] = {{1.0f, 0.08f}, {0.0f, 0.7f}, {0.5f, 0.39f}};
     for (const auto& c : cases) {
         BlobTracker tracker;
         tracker.Step({At(0.5f, 0.5f)}, c.blobSmooth);

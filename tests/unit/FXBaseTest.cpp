@@ -85,8 +85,7 @@ TEST(SetupEffectTest, GenericInertiaIsOffForSourcesThatUseThePhysicsField) {
     };
     for (const Case& c : {Case{"void main() { vec4 f = texture(inertiaField, i_uv); }", false},
                           Case{"void main() { vec2 v = bodyVelP(i_uv); }", false},
-                          Case{"void main() { float Inertia2 = 0.0; }", true},
-                          Case{"void main() {}", true}}) {
+                          Case{"void main() { float Inertia2 = 0.0; }", true}, Case{"void main() {}", true}}) {
         EffectSetup setup;
         setup.source = c.source;
         TestEffect effect(setup);
@@ -118,8 +117,8 @@ TEST(DebrisMaterialTest, RoundsToTheNearestElementAndMapsNamedMaterials) {
         float value;
         int material;
     };
-    for (const Case& c : {Case{1.6f, 0}, Case{0.0f, 5}, Case{1.4f, 5}, Case{2.5f, 1}, Case{7.0f, 5},
-                          Case{11.0f, 9}, Case{40.0f, 9}, Case{-2.0f, 5}}) {
+    for (const Case& c : {Case{1.6f, 0}, Case{0.0f, 5}, Case{1.4f, 5}, Case{2.5f, 1}, Case{7.0f, 5}, Case{11.0f, 9},
+                          Case{40.0f, 9}, Case{-2.0f, 5}}) {
         EXPECT_EQ(FXBase::DebrisMaterial(c.value, 5), c.material) << c.value;
     }
 }

@@ -2,8 +2,8 @@
 #include "framework/PixelBudget.h"
 #include "framework/RenderScale.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
@@ -12,14 +12,12 @@ struct GridCase {
     int expectedHeight;
 };
 
-TEST(FieldGrid, HeightFollowsViewportAspect)
-{
+TEST(FieldGrid, HeightFollowsViewportAspect) {
     const GridCase cases[] = {
         {1920, 1080, 270}, {100, 1000, 4800}, {4000, 10, 16},  // minimum height
-        {0, 0, 480},                                            // sides taken as at least 1
-        {1000, 281, 135},                                       // 134.88 rounds up
-        {960, 1, 16},
-        {1280, 720, 270}, {3, 1, 160},
+        {0, 0, 480},                                           // sides taken as at least 1
+        {1000, 281, 135},                                      // 134.88 rounds up
+        {960, 1, 16},      {1280, 720, 270},  {3, 1, 160},
     };
     for (const auto& c : cases) {
         const fx::GridSize grid = fx::FieldGridFor(c.w, c.h);
@@ -28,14 +26,12 @@ TEST(FieldGrid, HeightFollowsViewportAspect)
     }
 }
 
-TEST(FieldGrid, HalvesRoundAwayFromZero)
-{
+TEST(FieldGrid, HalvesRoundAwayFromZero) {
     // 33 x 480 / 960 = 16.5
     EXPECT_EQ(fx::FieldGridFor(960, 33).height, 17);
 }
 
-TEST(FieldGrid, TexelIsOneOverGrid)
-{
+TEST(FieldGrid, TexelIsOneOverGrid) {
     const fx::TexelSize texel = fx::FieldTexelOf({480, 270});
     EXPECT_FLOAT_EQ(texel.x, 0.0020833334f);
     EXPECT_FLOAT_EQ(texel.y, 1.0f / 270.0f);
@@ -47,38 +43,30 @@ struct ScaleCase {
     float expected;
 };
 
-TEST(RenderScale, OptionsAndAutomaticRule)
-{
+TEST(RenderScale, OptionsAndAutomaticRule) {
     const ScaleCase cases[] = {
-        {0, 3840, 2160, 1.0f},   // sqrt(1) is not below 0.92
-        {0, 7680, 4320, 0.5f},
-        {0, 1920, 1080, 1.0f},
-        {0, 1, 1, 1.0f},         // too few pixels for the rule
-        {0, 0, 0, 1.0f},
-        {0, 4000, 2500, static_cast<float>(std::sqrt(8294400.0 / 1e7))},  // 0.9107: acts
-        {0, 4000, 2200, 1.0f},   // 0.971: not worth it
-        {1, 7680, 4320, 1.0f},
-        {2, 100, 100, 0.75f},
-        {3, 100, 100, 0.5f},
-        {2.6f, 100, 100, 0.5f},  // rounded to the nearest option
-        {1.4f, 7680, 4320, 1.0f},
-        {7, 7680, 4320, 0.5f},   // unknown option: automatic
+        {0, 3840, 2160, 1.0f},  // sqrt(1) is not below 0.92
+        {0, 7680, 4320, 0.5f},    {0, 1920, 1080, 1.0f},
+        {0, 1, 1, 1.0f},  // too few pixels for the rule
+        {0, 0, 0, 1.0f},          {0, 4000, 2500, static_cast<float>(std::sqrt(8294400.0 / 1e7))},  // 0.9107: acts
+        {0, 4000, 2200, 1.0f},  // 0.971: not worth it
+        {1, 7680, 4320, 1.0f},    {2, 100, 100, 0.75f},
+        {3, 100, 100, 0.5f},      {2.6f, 100, 100, 0.5f},  // rounded to the nearest option
+        {1.4f, 7680, 4320, 1.0f}, {7, 7680, 4320, 0.5f},   // unknown option: automatic
         {-1, 100, 100, 1.0f},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(fx::RenderScaleFor(c.option, c.w, c.h), c.expected) << c.option << " " << c.w << "x" << c.h;
 }
 
-TEST(RenderScale, ScaledSizeRoundsAndKeepsSixteen)
-{
+TEST(RenderScale, ScaledSizeRoundsAndKeepsSixteen) {
     EXPECT_EQ(fx::ScaledRenderSize(1920, 1080, 0.5f), (fx::GridSize{960, 540}));
     EXPECT_EQ(fx::ScaledRenderSize(1001, 3, 0.5f), (fx::GridSize{501, 16}));  // 500.5 rounds away from zero
     EXPECT_EQ(fx::ScaledRenderSize(20, 20, 0.75f), (fx::GridSize{16, 16}));
     EXPECT_EQ(fx::ScaledRenderSize(7680, 4320, 0.5f), (fx::GridSize{3840, 2160}));
 }
 
-TEST(PixelBudget, ShrinksUniformlyToBudget)
-{
+TEST(PixelBudget, ShrinksUniformlyToBudget) {
     EXPECT_EQ(fx::BudgetedSize(1920, 1080, fx::kHistoryPixelBudget), (fx::GridSize{1920, 1080}));
     EXPECT_EQ(fx::BudgetedSize(3840, 2160, fx::kHistoryPixelBudget), (fx::GridSize{1920, 1080}));
     EXPECT_EQ(fx::BudgetedSize(2, 3, fx::kHistoryPixelBudget), (fx::GridSize{8, 8}));

@@ -3,24 +3,23 @@
 #include "framework/TemporalRates.h"
 #include "framework/WarmUpCounter.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 
-TEST(FrameStep, FollowsHostTimeWithinClamps)
-{
+TEST(FrameStep, FollowsHostTimeWithinClamps) {
     struct Step {
         double hostTime;
         float expected;
     };
     const Step steps[] = {
-        {5.0, 1.0f / 60.0f},    // first frame: nothing to compare with
+        {5.0, 1.0f / 60.0f},  // first frame: nothing to compare with
         {5.02, 0.02f},
-        {5.021, 1.0f / 240.0f}, // too short
-        {6.0, 1.0f / 15.0f},    // stall
-        {3.0, 1.0f / 60.0f},    // seek backwards
-        {3.0, 1.0f / 60.0f},    // same time again
+        {5.021, 1.0f / 240.0f},  // too short
+        {6.0, 1.0f / 15.0f},     // stall
+        {3.0, 1.0f / 60.0f},     // seek backwards
+        {3.0, 1.0f / 60.0f},     // same time again
         {3.0 + 1.0 / 30.0, 1.0f / 30.0f},
     };
     fx::FrameStep step;
@@ -31,8 +30,7 @@ TEST(FrameStep, FollowsHostTimeWithinClamps)
     }
 }
 
-TEST(FrameStep, HostWithoutTimeGivesSixtiethEveryFrame)
-{
+TEST(FrameStep, HostWithoutTimeGivesSixtiethEveryFrame) {
     fx::FrameStep step;
     for (int i = 0; i < 5; ++i) {
         step.Advance(0.0);
@@ -40,8 +38,7 @@ TEST(FrameStep, HostWithoutTimeGivesSixtiethEveryFrame)
     }
 }
 
-TEST(FrameStep, ForgetRestartsAtDefault)
-{
+TEST(FrameStep, ForgetRestartsAtDefault) {
     fx::FrameStep step;
     step.Advance(1.0);
     step.Advance(1.05);
@@ -52,24 +49,22 @@ TEST(FrameStep, ForgetRestartsAtDefault)
     EXPECT_NEAR(step.Seconds(), 0.025f, 1e-6);
 }
 
-TEST(BeatClock, CountsBarsOnlyOnWraps)
-{
+TEST(BeatClock, CountsBarsOnlyOnWraps) {
     fx::BeatClock clock;
     EXPECT_FLOAT_EQ(clock.Advance(0.0f), 0.0f);
     EXPECT_FLOAT_EQ(clock.Advance(0.97f), 0.97f);
     EXPECT_FLOAT_EQ(clock.Advance(0.03f), 1.03f);  // wrapped
     EXPECT_FLOAT_EQ(clock.Advance(0.6f), 1.6f);
-    EXPECT_FLOAT_EQ(clock.Advance(0.2f), 1.2f);    // a drop of 0.4 is no wrap
+    EXPECT_FLOAT_EQ(clock.Advance(0.2f), 1.2f);  // a drop of 0.4 is no wrap
     EXPECT_FLOAT_EQ(clock.Advance(0.7f), 1.7f);
-    EXPECT_FLOAT_EQ(clock.Advance(0.2f), 1.2f);    // exactly 0.5 is no wrap either
+    EXPECT_FLOAT_EQ(clock.Advance(0.2f), 1.2f);  // exactly 0.5 is no wrap either
     EXPECT_FLOAT_EQ(clock.Peek(0.1f), 1.1f);
     EXPECT_FLOAT_EQ(clock.Advance(0.95f), 1.95f);
-    EXPECT_FLOAT_EQ(clock.Peek(0.01f), 1.01f);     // peeking does not count
+    EXPECT_FLOAT_EQ(clock.Peek(0.01f), 1.01f);  // peeking does not count
     EXPECT_FLOAT_EQ(clock.Advance(0.01f), 2.01f);
 }
 
-TEST(WarmUpCounter, TwoColdFramesAfterRestart)
-{
+TEST(WarmUpCounter, TwoColdFramesAfterRestart) {
     fx::WarmUpCounter counter;
     const float expected[] = {0.0f, 0.0f, 1.0f, 1.0f};
     for (float e : expected) {
@@ -84,8 +79,7 @@ TEST(WarmUpCounter, TwoColdFramesAfterRestart)
     EXPECT_TRUE(startsWarm.Warm());
 }
 
-TEST(TemporalRates, EdgeSmoothRateIsFrameRateIndependent)
-{
+TEST(TemporalRates, EdgeSmoothRateIsFrameRateIndependent) {
     EXPECT_NEAR(fx::EdgeSmoothRate(0.8f, 1.0f / 60.0f), 0.28f, 1e-6);
     EXPECT_NEAR(fx::EdgeSmoothRate(0.0f, 1.0f / 60.0f), 1.0f, 1e-6);
     EXPECT_NEAR(fx::EdgeSmoothRate(-0.5f, 1.0f / 60.0f), 1.0f, 1e-6);
@@ -95,8 +89,7 @@ TEST(TemporalRates, EdgeSmoothRateIsFrameRateIndependent)
     EXPECT_NEAR(keep60 * keep60, keep30, 1e-6);
 }
 
-TEST(TemporalRates, DecayIsClampedAndFrameRateIndependent)
-{
+TEST(TemporalRates, DecayIsClampedAndFrameRateIndependent) {
     EXPECT_NEAR(fx::DecayPerFrame(0.9f, 1.0f / 60.0f), 0.9f, 1e-6);
     EXPECT_NEAR(fx::DecayPerFrame(0.9f, 1.0f / 30.0f), 0.81f, 1e-6);
     EXPECT_NEAR(fx::DecayPerFrame(1.5f, 1.0f / 60.0f), 0.999f, 1e-6);

@@ -66,9 +66,9 @@ TEST(PluginProtocolTest, CallsForAnInstanceFailWithoutALiveOne) {
     ffgl::ProcessOpenGLStruct process = {};
     const ffgl::Viewport viewport = {0, 0, 64, 64};
     for (void* handle : {static_cast<void*>(nullptr), static_cast<void*>(&notGivenToTheHost)}) {
-        for (uint32_t code : {ffgl::kGetParameterDisplay, ffgl::kGetParameter, ffgl::kGetInputStatus,
-                              ffgl::kDeinstantiateGL, ffgl::kConnect, ffgl::kDisconnect, ffgl::kEnablePluginCap,
-                              ffgl::kSetSampleRate}) {
+        for (uint32_t code :
+             {ffgl::kGetParameterDisplay, ffgl::kGetParameter, ffgl::kGetInputStatus, ffgl::kDeinstantiateGL,
+              ffgl::kConnect, ffgl::kDisconnect, ffgl::kEnablePluginCap, ffgl::kSetSampleRate}) {
             EXPECT_TRUE(IsFail(Call(code, ffgl::MixedFromU32(0), handle))) << "code " << code;
         }
         EXPECT_TRUE(IsFail(CallPtr(ffgl::kSetParameter, &set, handle)));

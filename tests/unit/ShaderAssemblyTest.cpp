@@ -39,8 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplaceCase{"y = smoothstep", "smoothstep", "fxSmoothstep", "y = smoothstep"},
                     ReplaceCase{"y = smoothstep ", "smoothstep", "fxSmoothstep", "y = smoothstep "},
                     ReplaceCase{"pow(pow(a,b),c)+(pow(d,e))", "pow", "fxPow", "fxPow(fxPow(a,b),c)+(fxPow(d,e))"},
-                    ReplaceCase{"log2(x)", "log", "fxLog", "log2(x)"},
-                    ReplaceCase{"", "pow", "fxPow", ""}));
+                    ReplaceCase{"log2(x)", "log", "fxLog", "log2(x)"}, ReplaceCase{"", "pow", "fxPow", ""}));
 
 TEST(SubstituteBuiltinsTest, EachBuiltinGoesToItsOwnGuardedVersion) {
     EXPECT_EQ(fx::SubstituteBuiltins("log2(x)+log(y)+atan(a,b)+normalize(v)+smoothstep (0.,1.,t)+sqrt(s)+pow(p,q)"),
@@ -105,8 +104,8 @@ TEST(AssembleVariantTest, VariantsKeepTheCoordinateNameAndCarryNoDefineBlock) {
 
 TEST(EmbeddedPiecesTest, FixedTextsAreTheLibraryAndTheGeneratedPreludes) {
     const fx::AssemblyPieces& pieces = fx::EmbeddedPieces();
-    EXPECT_EQ(pieces.common.rfind("// ---------------------------------------------------------------- NX7FX common", 0),
-              0u);
+    EXPECT_EQ(
+        pieces.common.rfind("// ---------------------------------------------------------------- NX7FX common", 0), 0u);
     EXPECT_NE(pieces.entry.find("fxMainNX7()"), std::string::npos);
     EXPECT_NE(pieces.builtins.find("fxPow"), std::string::npos);
     EXPECT_EQ(pieces.mainPrelude,
@@ -131,18 +130,18 @@ TEST_P(WithoutFileHeaderTest, LeavesOutTheCommentLinesUpToTheFirstEmptyLine) {
     EXPECT_EQ(fx::WithoutFileHeader(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WithoutFileHeaderTest,
-    testing::Values(HeaderCase{"// offers\n// more\n\nfloat f;\n", "float f;\n"},
-                    // A comment after the empty line belongs to the text (the library's banner).
-                    HeaderCase{"// offers\n\n// banner\nfloat f;\n", "// banner\nfloat f;\n"},
-                    // Only one empty line closes the header; a second one stays.
-                    HeaderCase{"// offers\n\n\nvoid main()\n", "\nvoid main()\n"},
-                    // Without a header the text is kept whole.
-                    HeaderCase{"// offers\nfloat f;\n\nfloat g;\n", "// offers\nfloat f;\n\nfloat g;\n"},
-                    HeaderCase{"\n// offers\n\nfloat f;\n", "\n// offers\n\nfloat f;\n"},
-                    HeaderCase{"float f; // offers\n\n", "float f; // offers\n\n"},
-                    HeaderCase{"// offers", "// offers"}, HeaderCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, WithoutFileHeaderTest,
+                         testing::Values(HeaderCase{"// offers\n// more\n\nfloat f;\n", "float f;\n"},
+                                         // A comment after the empty line belongs to the text (the library's banner).
+                                         HeaderCase{"// offers\n\n// banner\nfloat f;\n", "// banner\nfloat f;\n"},
+                                         // Only one empty line closes the header; a second one stays.
+                                         HeaderCase{"// offers\n\n\nvoid main()\n", "\nvoid main()\n"},
+                                         // Without a header the text is kept whole.
+                                         HeaderCase{"// offers\nfloat f;\n\nfloat g;\n",
+                                                    "// offers\nfloat f;\n\nfloat g;\n"},
+                                         HeaderCase{"\n// offers\n\nfloat f;\n", "\n// offers\n\nfloat f;\n"},
+                                         HeaderCase{"float f; // offers\n\n", "float f; // offers\n\n"},
+                                         HeaderCase{"// offers", "// offers"}, HeaderCase{"", ""}));
 
 TEST(JoinLibraryFilesTest, TextsWithoutHeadersInOrderOneEmptyLineBetween) {
     EXPECT_EQ(fx::JoinLibraryFiles({"// a\n\nfloat a;\n", "// b\n// b\n\nfloat b;\n", "// c\n\nfloat c;\n"}),
@@ -166,8 +165,7 @@ TEST(LibraryFilesTest, EveryFileOfTheFolderHasItsHeaderAndItsPlace) {
         const std::string text = ReadSourceFile(file);
         const size_t second = text.find('\n') + 1;
         const size_t third = text.find('\n', second) + 1;
-        EXPECT_TRUE(text.rfind("//", 0) == 0 && text.compare(second, 2, "//") == 0 &&
-                    text.compare(third, 1, "\n") == 0)
+        EXPECT_TRUE(text.rfind("//", 0) == 0 && text.compare(second, 2, "//") == 0 && text.compare(third, 1, "\n") == 0)
             << file << " must open with two comment lines and an empty line";
     }
 }

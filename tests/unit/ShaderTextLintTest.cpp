@@ -118,15 +118,14 @@ TEST_P(ShaderTextLint, PassesGlslangValidator) {
     const std::string validator = FindOnPath("glslangValidator");
     ASSERT_FALSE(validator.empty()) << "glslangValidator is not on PATH (package glslang-tools)";
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("nx7_program_" + std::to_string(getpid()) + ".glsl");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("nx7_program_" + std::to_string(getpid()) + ".glsl");
     {
         std::ofstream out(file, std::ios::binary);
         out << GetParam().text;
     }
     // -l links the single stage, so a text without (or with two) main functions fails too.
-    const RunResult r =
-        RunCommand("'" + validator + "' -S " + GetParam().stage + " -l '" + file.string() + "'");
+    const RunResult r = RunCommand("'" + validator + "' -S " + GetParam().stage + " -l '" + file.string() + "'");
     std::filesystem::remove(file);
     EXPECT_EQ(r.status, 0) << r.output;
 }

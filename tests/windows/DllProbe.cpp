@@ -34,8 +34,8 @@ void CheckInfo(ffgl::PlugMainFunc plugMain) {
     if (!info) return Fail("get info returned null");
     const std::string id(info->uniqueId, sizeof info->uniqueId);
     const std::string name(info->name, strnlen(info->name, sizeof info->name));
-    std::printf("info: API %u.%u, id \"%s\", name \"%s\", type %u\n", info->apiMajor, info->apiMinor,
-                id.c_str(), name.c_str(), info->pluginType);
+    std::printf("info: API %u.%u, id \"%s\", name \"%s\", type %u\n", info->apiMajor, info->apiMinor, id.c_str(),
+                name.c_str(), info->pluginType);
     if (info->apiMajor != 2) Fail("API major version is not 2");
     if (info->pluginType != ffgl::kEffect) Fail("plugin type is not effect");
     if (id != "NX05") Fail("unexpected plugin id");
@@ -49,7 +49,8 @@ void CheckParameterNames(ffgl::PlugMainFunc plugMain) {
     if (count > 1000) return;  // a garbage count; reading that many names proves nothing more
     std::set<std::string> seen;
     for (uint32_t index = 0; index < count; ++index) {
-        const auto* text = static_cast<const char*>(Call(plugMain, ffgl::kGetParameterName, ffgl::MixedFromU32(index)).ptr);
+        const auto* text =
+            static_cast<const char*>(Call(plugMain, ffgl::kGetParameterName, ffgl::MixedFromU32(index)).ptr);
         if (!text) {
             Fail("parameter " + std::to_string(index) + " has no name");
             continue;
