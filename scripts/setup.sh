@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs everything the build, the demo and the test suite need on Debian 12: compilers and
 # CMake, GoogleTest and Google Benchmark, headless OpenGL (EGL + Mesa llvmpipe), GLEW, stb,
-# the GLSL validator, the mingw-w64 cross compiler, wine and Xvfb for the Windows plugin check,
+# the GLSL validator, clang-format, the mingw-w64 cross compiler, wine and Xvfb for the Windows plugin check,
 # ffmpeg, and the font nx7render labels contact sheets with. Then unpacks the GLEW source the
 # Windows cross-build compiles.
 # Safe to run again: installs only what is missing, and asks apt nothing when all is there.
@@ -23,6 +23,7 @@ libopengl-dev
 libglew-dev
 libstb-dev
 glslang-tools
+clang-format
 g++-mingw-w64-x86-64
 mingw-w64-tools
 wine64

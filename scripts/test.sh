@@ -4,6 +4,7 @@
 set -eu
 repo_root=$(cd "$(dirname "$0")/.." && pwd)
 "$repo_root/scripts/setup.sh"
+"$repo_root/scripts/check-format.sh"
 
 # Headless GL: compile shaders afresh each run so timings and results do not depend on a cache.
 export MESA_SHADER_CACHE_DISABLE=true
