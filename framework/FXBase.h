@@ -56,6 +56,11 @@ public:
     // "Fragment" and the ones after it give materials 0 to 9.
     static int DebrisMaterial(float materialValue, int autoDebrisMaterial);
 
+    // Texture units of the main pass that hold the brand texture and the logo (`brandTex`,
+    // `brandLogo`); the framework keeps an empty texture on them until a brand layer binds its own.
+    static constexpr GLuint kBrandTextUnit = 14;
+    static constexpr GLuint kBrandLogoUnit = 13;
+
     // Scope presets choosing the defaults of Scope and Mask_Source.
     static constexpr int kScopePersonLumaKey = 1;
     static constexpr int kScopeFullFrame = 2;

@@ -25,8 +25,6 @@ constexpr GLuint kUnitMaskField = 1;
 constexpr GLuint kUnitMotionField = 3;
 constexpr GLuint kUnitPhysField = 5;
 constexpr GLuint kUnitRevealField = 6;
-constexpr GLuint kUnitBrandLogo = 13;
-constexpr GLuint kUnitBrandText = 14;
 constexpr GLuint kUnitInertiaField = 15;
 
 // The part of an input texture that holds the picture (content size over allocated size).
@@ -216,10 +214,10 @@ void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings&
 // brand layer binds its text and logo textures there.
 void FXBase::BindBrandPlaceholders(fx::TextureUnitBindings& units) {
     ffgl::ShaderProgram& program = MainProgram();
-    units.Bind(kUnitBrandLogo, gpu_.brandPlaceholder.Texture());
-    program.SetInt("brandLogo", kUnitBrandLogo);
-    units.Bind(kUnitBrandText, gpu_.brandPlaceholder.Texture());
-    program.SetInt("brandTex", kUnitBrandText);
+    units.Bind(kBrandLogoUnit, gpu_.brandPlaceholder.Texture());
+    program.SetInt("brandLogo", kBrandLogoUnit);
+    units.Bind(kBrandTextUnit, gpu_.brandPlaceholder.Texture());
+    program.SetInt("brandTex", kBrandTextUnit);
 }
 
 // The effect's own program, into the host framebuffer or into the scaled output target that
