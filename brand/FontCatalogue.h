@@ -2,6 +2,7 @@
 // library, then the fonts installed on the machine. Built once per process, then read-only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,21 @@ struct FontEntry {
 // The process-wide catalogue (at most 700 entries; the first nine are always the built-in
 // pixel font and the eight embedded fonts). The first call builds it.
 const std::vector<FontEntry>& FontCatalogue();
+
+// Catalogue size limit, and the limit on faces collected from font folders while building it.
+constexpr size_t kMaxCatalogueEntries = 700;
+constexpr size_t kMaxCollectedFaces = 4000;
+
+// The eight fonts embedded in the library, in catalogue order (entries 1 to 8).
+const std::vector<FontEntry>& EmbeddedFontEntries();
+
+// The embedded entry whose face stands in for characters another face lacks.
+const FontEntry& FallbackFontEntry();
+
+// A catalogue over the given font folders, scanned in order and recursively (depth below 4):
+// "Built-in Pixel", the embedded fonts, then the faces of the folders' .ttf, .otf and .ttc files
+// sorted by name byte by byte, one per distinct name, up to 700 entries in all.
+std::vector<FontEntry> BuildFontCatalogue(const std::vector<std::string>& folders);
 
 // The catalogue entry a "Font" parameter value selects: rounded half away from zero, below 1
 // (or non-finite) the pixel font, above the last index the last entry.
