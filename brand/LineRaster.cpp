@@ -26,8 +26,8 @@ void DrawGlyph(LineBitmap& line, const GlyphBitmap& glyph, int penColumn, int ba
     const int r0 = std::max(0, -top), r1 = std::min(glyph.height, line.height - top);
     for (int r = r0; r < r1; ++r) {
         const uint8_t* in = &glyph.coverage[static_cast<size_t>(r) * glyph.width];
-        uint8_t* out = &line.coverage[static_cast<size_t>(top + r) * line.width + left];
-        for (int c = c0; c < c1; ++c) out[c] = std::max(out[c], in[c]);
+        uint8_t* out = &line.coverage[static_cast<size_t>(top + r) * line.width];
+        for (int c = c0; c < c1; ++c) out[left + c] = std::max(out[left + c], in[c]);
     }
 }
 
