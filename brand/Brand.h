@@ -40,7 +40,8 @@ protected:
         Base::ReleaseGpuPasses();
     }
 
-    // The per-frame brand update, with the effect program in use.
+    // The per-frame brand update. The frame pipeline calls it with the main program in use and
+    // passes that program's handle, so the uniforms go to MainProgram.
     void SetBrandUniforms(GLuint) override {
         lines_.clear();
         CollectBrandLines(lines_);
@@ -107,5 +108,5 @@ private:
 
     std::vector<BrandTextBlock> textBlocks_;
     BrandFrame brand_;
-    std::vector<std::string> lines_;  // kept between frames so their storage is reused
+    std::vector<std::string> lines_;  // the frame's lines; the list's storage is kept between frames
 };

@@ -2,6 +2,8 @@
 
 #include "framework/FXBase.h"
 
+#include <initializer_list>
+
 namespace {
 
 // Binds `texture` on each unit in turn, then selects the unit that was active before.
@@ -29,7 +31,8 @@ void BrandFrame::Update(ffgl::ShaderProgram& program, std::vector<std::string>& 
     for (int i = 0; i < uniforms_.lines; ++i) uniforms_.SetLine(i, atlas_.RenderRow(i, font, lines[i]));
     uniforms_.SetLogo(logoSettings, logo_);
 
-    // Without a texture of its own (none could be made) the framework's empty one stays bound.
+    // Without a texture of its own (none could be made) the framework's empty one stays bound;
+    // so does it on the logo unit while no logo picture is held.
     if (atlas_.Texture() != 0) BindOnUnits({FXBase::kBrandTextUnit}, atlas_.Texture());
     program.SetInt("brandTex", static_cast<int>(FXBase::kBrandTextUnit));
     program.SetInt("brandLogo", static_cast<int>(FXBase::kBrandLogoUnit));
