@@ -70,7 +70,6 @@ void BrandAtlas::Ensure(int width, int rowHeight, int rows) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     keys_.assign(static_cast<size_t>(rows), std::string());
     widths_.assign(static_cast<size_t>(rows), 0.0f);
 }
