@@ -3,6 +3,8 @@
 #include "brand/FontCheck.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <vector>
@@ -25,6 +27,13 @@ bool IsFontTag(const FontBytes& b, uint64_t p) {
            tag == FontTag("true");
 }
 
+// A component of a composite glyph and the transform stb_truetype applies to its points:
+// x' = m (a x + c y + e), y' = n (b x + d y + f), m and n the lengths of (a, b) and (c, d).
+struct Component {
+    uint16_t glyph;
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
 class FaceChecker {
 public:
     FaceChecker(const uint8_t* data, size_t size) : data_(data), b_(data, size) {}
@@ -45,8 +54,8 @@ private:
     bool CheckCmap(const FaceTable& cmap);
     bool CheckCmapSubtable(uint64_t sub, uint64_t end);
     bool CheckGlyphs(const FaceLayout& layout);
-    bool CheckSimpleGlyph(uint64_t g, uint64_t end, int contours, int& vertices);
-    bool CheckCompositeGlyph(uint64_t g, uint64_t end, std::vector<uint16_t>& children);
+    bool CheckSimpleGlyph(uint64_t g, uint64_t end, int contours, int& vertices, int& extent);
+    bool CheckCompositeGlyph(uint64_t g, uint64_t end, std::vector<Component>& components);
     bool CheckKern(const FaceTable& kern);
     bool CheckGpos(const FaceTable& gpos);
     bool CheckPairSubtable(uint64_t table, uint64_t end);
@@ -154,8 +163,9 @@ bool FaceChecker::CheckCmapSubtable(uint64_t sub, uint64_t end) {
 }
 
 // Mirrors stb_truetype's reading of a simple glyph: flags with repeats, then x and y deltas of
-// one or two bytes, then the walk over contour starts that looks one point ahead.
-bool FaceChecker::CheckSimpleGlyph(uint64_t g, uint64_t end, int contours, int& vertices) {
+// one or two bytes, then the walk over contour starts that looks one point ahead. `extent` is
+// the largest coordinate magnitude of its points as stb_truetype stores them (16 bits).
+bool FaceChecker::CheckSimpleGlyph(uint64_t g, uint64_t end, int contours, int& vertices, int& extent) {
     auto inside = [&](uint64_t p, uint64_t n) { return p <= end && n <= end - p; };
     const uint64_t endPoints = g + 10;
     if (!inside(endPoints, 2ull * contours + 2)) return false;
@@ -179,12 +189,23 @@ bool FaceChecker::CheckSimpleGlyph(uint64_t g, uint64_t end, int contours, int& 
         }
         flags[i] = flag;
     }
-    uint64_t coordinateBytes = 0;
-    for (uint8_t f : flags) {
-        coordinateBytes += (f & 2) ? 1 : (f & 16) ? 0 : 2;
-        coordinateBytes += (f & 4) ? 1 : (f & 32) ? 0 : 2;
+    extent = 0;
+    for (const int axis : {0, 1}) {
+        const uint8_t shortBit = axis ? 4 : 2, sameBit = axis ? 32 : 16;
+        int coordinate = 0;
+        for (const uint8_t f : flags) {
+            if (f & shortBit) {
+                if (!inside(p, 1)) return false;
+                const int delta = b_.U8(p++);
+                coordinate += (f & sameBit) ? delta : -delta;
+            } else if (!(f & sameBit)) {
+                if (!inside(p, 2)) return false;
+                coordinate += b_.S16(p);
+                p += 2;
+            }
+            extent = std::max(extent, std::abs(static_cast<int>(static_cast<int16_t>(coordinate))));
+        }
     }
-    if (!inside(p, coordinateBytes)) return false;
     int nextStart = 0, contour = 0;
     for (int i = 0; i < points; ++i) {
         if (nextStart != i) continue;
@@ -200,23 +221,38 @@ bool FaceChecker::CheckSimpleGlyph(uint64_t g, uint64_t end, int contours, int& 
     return true;
 }
 
-// Mirrors stb_truetype's reading of a composite glyph's component records.
-bool FaceChecker::CheckCompositeGlyph(uint64_t g, uint64_t end, std::vector<uint16_t>& children) {
+// Mirrors stb_truetype's reading of a composite glyph's component records (which skips the
+// arguments of a component placed by point numbers).
+bool FaceChecker::CheckCompositeGlyph(uint64_t g, uint64_t end, std::vector<Component>& components) {
     auto inside = [&](uint64_t p, uint64_t n) { return p <= end && n <= end - p; };
+    auto f2dot14 = [&](uint64_t at) { return static_cast<double>(static_cast<float>(b_.S16(at)) / 16384.0f); };
     uint64_t p = g + 10;
     for (bool more = true; more;) {
-        if (!inside(p, 4) || children.size() >= static_cast<size_t>(kMaxGlyphComponents) || !Spend(1)) return false;
+        if (!inside(p, 4) || components.size() >= static_cast<size_t>(kMaxGlyphComponents) || !Spend(1)) return false;
         const uint32_t flags = b_.U16(p);
-        children.push_back(b_.U16(p + 2));
+        Component c{b_.U16(p + 2)};
         p += 4;
-        if (flags & 2) p += (flags & 1) ? 4 : 2;
-        if (flags & 8)
+        if (flags & 2) {
+            const bool words = flags & 1;
+            if (!inside(p, words ? 4 : 2)) return false;
+            c.e = words ? b_.S16(p) : static_cast<int8_t>(b_.U8(p));
+            c.f = words ? b_.S16(p + 2) : static_cast<int8_t>(b_.U8(p + 1));
+            p += words ? 4 : 2;
+        }
+        if (flags & 8) {
+            if (!inside(p, 2)) return false;
+            c.a = c.d = f2dot14(p);
             p += 2;
-        else if (flags & 64)
+        } else if (flags & 64) {
+            if (!inside(p, 4)) return false;
+            c.a = f2dot14(p), c.d = f2dot14(p + 2);
             p += 4;
-        else if (flags & 128)
+        } else if (flags & 128) {
+            if (!inside(p, 8)) return false;
+            c.a = f2dot14(p), c.b = f2dot14(p + 2), c.c = f2dot14(p + 4), c.d = f2dot14(p + 6);
             p += 8;
-        if (!inside(p, 0)) return false;
+        }
+        components.push_back(c);
         more = flags & 32;
     }
     return true;
@@ -235,10 +271,11 @@ bool FaceChecker::CheckGlyphs(const FaceLayout& layout) {
     };
 
     // Per glyph: the vertices it expands to once composites are resolved (-1 not yet known),
-    // and how deep its composites nest.
+    // its largest coordinate magnitude, and how deep its composites nest.
     std::vector<int64_t> expanded(glyphs, 0);
+    std::vector<double> extent(glyphs, 0);
     std::vector<int> height(glyphs, 0);
-    std::vector<std::vector<uint16_t>> children(glyphs);
+    std::vector<std::vector<Component>> components(glyphs);
     for (uint64_t i = 0; i < glyphs; ++i) {
         const uint64_t start = locaAt(i);
         if (start == locaAt(i + 1)) continue;
@@ -246,17 +283,19 @@ bool FaceChecker::CheckGlyphs(const FaceLayout& layout) {
         if (g > glyfEnd || glyfEnd - g < 10) return false;
         const int contours = b_.S16(g);
         if (contours > 0) {
-            int vertices = 0;
-            if (!CheckSimpleGlyph(g, glyfEnd, contours, vertices)) return false;
+            int vertices = 0, magnitude = 0;
+            if (!CheckSimpleGlyph(g, glyfEnd, contours, vertices, magnitude)) return false;
             expanded[i] = vertices;
+            extent[i] = magnitude;
         } else if (contours < 0) {
-            if (!CheckCompositeGlyph(g, glyfEnd, children[i])) return false;
+            if (!CheckCompositeGlyph(g, glyfEnd, components[i])) return false;
             expanded[i] = -1;
         }
     }
 
     // Resolve composites depth first, as stb_truetype recurses into them: no cycles, bounded
-    // nesting and size.
+    // nesting and size, and transformed points that still fit the 16-bit coordinates they are
+    // stored in.
     std::vector<uint8_t> visiting(glyphs, 0);
     std::function<bool(uint64_t, int)> resolve = [&](uint64_t glyph, int depth) {
         if (expanded[glyph] >= 0) return true;
@@ -264,16 +303,23 @@ bool FaceChecker::CheckGlyphs(const FaceLayout& layout) {
         visiting[glyph] = 1;
         int64_t total = 0;
         int nesting = 1;
-        for (uint16_t child : children[glyph]) {
+        double magnitude = 0;
+        for (const Component& c : components[glyph]) {
             // stb_truetype draws nothing for a component past the glyph count.
-            if (child >= glyphs) continue;
-            if (!resolve(child, depth + 1)) return false;
-            total += expanded[child];
-            nesting = std::max(nesting, height[child] + 1);
+            if (c.glyph >= glyphs) continue;
+            if (!resolve(c.glyph, depth + 1)) return false;
+            total += expanded[c.glyph];
+            nesting = std::max(nesting, height[c.glyph] + 1);
             if (total > kMaxGlyphVertices || nesting > kMaxCompositeDepth) return false;
+            const double inner = extent[c.glyph];
+            const double x = std::hypot(c.a, c.b) * ((std::abs(c.a) + std::abs(c.c)) * inner + std::abs(c.e));
+            const double y = std::hypot(c.c, c.d) * ((std::abs(c.b) + std::abs(c.d)) * inner + std::abs(c.f));
+            if (x >= 32767 || y >= 32767) return false;
+            magnitude = std::max({magnitude, x, y});
         }
         visiting[glyph] = 0;
         expanded[glyph] = total;
+        extent[glyph] = magnitude;
         height[glyph] = nesting;
         return true;
     };
@@ -386,7 +432,8 @@ std::optional<FaceLayout> FaceChecker::Check(uint32_t faceOffset) {
     if (!CheckMetrics(layout) || !CheckCmap(layout.cmap)) return std::nullopt;
     if (layout.glyf.present()) {
         if (!CheckGlyphs(layout)) return std::nullopt;
-    } else if (!layout.cff.present() || !CffTableIsSound(data_ + layout.cff.offset, layout.cff.length)) {
+    } else if (!layout.cff.present() ||
+               !CffTableIsSound(data_ + layout.cff.offset, layout.cff.length, layout.numGlyphs)) {
         return std::nullopt;
     }
     if (layout.kern.present() && !CheckKern(layout.kern)) return std::nullopt;

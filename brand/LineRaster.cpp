@@ -66,19 +66,21 @@ LineBitmap FaceLine(const FontFace& face, int pixelHeight, std::string_view text
         if (!placed.empty() && placed.back().face == next.face)
             kerning = static_cast<float>(stbtt_GetGlyphKernAdvance(&next.face->info, placed.back().glyph, next.glyph)) *
                       next.scale;
-        if (static_cast<int>(4.0f + advances + kerning + next.advance) + 8 > kMaxLineWidth) break;
+        if (4.0f + advances + kerning + next.advance + 8.0f >= static_cast<float>(kMaxLineWidth + 1)) break;
         if (!placed.empty()) placed.back().advance += kerning;
         advances += kerning + next.advance;
         placed.push_back(next);
     }
 
     LineBitmap line;
-    line.width = std::max(8, static_cast<int>(4.0f + advances) + 8);
+    // Negative advances of a damaged font can take the sum far below zero.
+    const float extent = 4.0f + advances;
+    line.width = extent < 0.0f ? 8 : std::max(8, static_cast<int>(extent) + 8);
     line.height = static_cast<int>(static_cast<float>(face.ascent - face.descent) * scale) + 8;
     line.coverage.assign(static_cast<size_t>(line.width) * line.height, 0);
     float pen = 4.0f;
     for (const PlacedGlyph& g : placed) {
-        // Negative advances of a damaged font can push the pen far left, where nothing shows.
+        // Far left of the line nothing shows (and the pen would not fit an int).
         if (pen > -static_cast<float>(kMaxLineWidth)) {
             const int column = static_cast<int>(pen);
             DrawGlyph(line, GlyphFor(*g.face, g.scale, g.codePoint, pen - static_cast<float>(column)), column,

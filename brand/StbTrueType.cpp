@@ -16,36 +16,88 @@
 
 #include "brand/StbTrueType.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "brand/FontBytes.h"
 
 namespace {
 
-// Operators one glyph's charstring may run, subroutines included; real glyphs need a few
-// hundred.
-constexpr int kCharstringBudget = 65536;
+// Operators and operands one glyph's charstring may run, subroutines included; real glyphs need
+// a few hundred. It also keeps every coordinate, a sum of at most this many 16-bit operands,
+// far inside the int range the interpreter converts it to.
+constexpr int kCharstringBudget = 32768;
 
 // End of the CFF INDEX at `position` as stbtt__cff_get_index walks it (count, offset size, the
-// last offset, then the data), when all of that lies inside.
-std::optional<uint64_t> IndexEnd(const FontBytes& b, uint64_t position) {
+// offsets, then the data), when all of it lies inside and every offset lies within the data:
+// stbtt__cff_index_get does int arithmetic on them.
+std::optional<uint64_t> IndexEnd(const FontBytes& b, uint64_t position, uint32_t* countOut = nullptr) {
     uint32_t count = 0, offsetSize = 0;
     if (!b.ReadU16(position, count)) return std::nullopt;
+    if (countOut) *countOut = count;
     if (count == 0) return position + 2;
     if (!b.ReadU8(position + 2, offsetSize) || offsetSize < 1 || offsetSize > 4) return std::nullopt;
-    const uint64_t lastOffsetAt = position + 3 + uint64_t{offsetSize} * count;
-    if (!b.Has(lastOffsetAt, offsetSize)) return std::nullopt;
-    uint64_t lastOffset = 0;
-    for (uint32_t i = 0; i < offsetSize; ++i) lastOffset = lastOffset << 8 | b.U8(lastOffsetAt + i);
+    const uint64_t offsets = position + 3;
+    if (!b.Has(offsets, uint64_t{offsetSize} * (count + 1))) return std::nullopt;
+    auto offsetAt = [&](uint32_t i) {
+        uint64_t value = 0;
+        for (uint32_t k = 0; k < offsetSize; ++k) value = value << 8 | b.U8(offsets + uint64_t{offsetSize} * i + k);
+        return value;
+    };
+    const uint64_t lastOffset = offsetAt(count);
     if (lastOffset < 1) return std::nullopt;
-    const uint64_t end = lastOffsetAt + offsetSize + lastOffset - 1;
+    for (uint32_t i = 0; i < count; ++i)
+        if (offsetAt(i) > lastOffset) return std::nullopt;
+    const uint64_t end = offsets + uint64_t{offsetSize} * count + offsetSize + lastOffset - 1;
     if (end > b.size()) return std::nullopt;
     return end;
 }
 
+// The private dict a top or font dict points to, and its local subroutine index, as
+// stbtt__get_subrs reads them.
+bool PrivateDictIsSound(const FontBytes& b, stbtt__buf cff, stbtt__buf dict) {
+    stbtt_uint32 privateDict[2] = {0, 0};
+    stbtt__dict_get_ints(&dict, 18, 2, privateDict);
+    if (!privateDict[0] || !privateDict[1]) return true;
+    const uint64_t privateSize = privateDict[0], privateOffset = privateDict[1];
+    if (!b.Has(privateOffset, privateSize)) return false;
+    stbtt__buf privateBuf = stbtt__buf_range(&cff, static_cast<int>(privateOffset), static_cast<int>(privateSize));
+    stbtt_uint32 subrs = 0;
+    stbtt__dict_get_ints(&privateBuf, 19, 1, &subrs);
+    return !subrs || IndexEnd(b, privateOffset + subrs);
+}
+
+// A CID-keyed font's font dicts (each with its private dict) and the selector bytes giving each
+// glyph its dict: every selector stb_truetype may read must name an existing dict.
+bool FontDictsAreSound(const FontBytes& b, stbtt__buf cff, uint64_t fdArray, uint64_t fdSelect, int numGlyphs) {
+    uint32_t dicts = 0;
+    const std::optional<uint64_t> indexEnd = IndexEnd(b, fdArray, &dicts);
+    if (!indexEnd || dicts < 1 || fdSelect >= b.size()) return false;
+    stbtt__buf index = stbtt__buf_range(&cff, static_cast<int>(fdArray), static_cast<int>(*indexEnd - fdArray));
+    for (uint32_t i = 0; i < dicts; ++i)
+        if (!PrivateDictIsSound(b, cff, stbtt__cff_index_get(index, static_cast<int>(i)))) return false;
+    // Every glyph must find its dict: without one stb_truetype reads a dict from index -1.
+    const uint32_t format = b.U8(fdSelect);
+    if (format == 0) {
+        for (uint64_t p = fdSelect + 1; p < std::min<uint64_t>(b.size(), fdSelect + 1 + numGlyphs); ++p)
+            if (b.U8(p) >= dicts) return false;
+        return true;
+    }
+    uint32_t ranges = 0, start = 0;
+    if (format != 3 || !b.ReadU16(fdSelect + 1, ranges) || !b.Has(fdSelect + 3, 2 + 3ull * ranges)) return false;
+    if (b.U16(fdSelect + 3) != 0) return false;
+    for (uint32_t i = 0; i < ranges; ++i) {
+        const uint64_t record = fdSelect + 5 + 3ull * i;
+        const uint32_t end = b.U16(record + 1);
+        if (b.U8(record) >= dicts || end <= start) return false;
+        start = end;
+    }
+    return start >= static_cast<uint32_t>(numGlyphs);
+}
+
 }  // namespace
 
-bool CffTableIsSound(const uint8_t* table, uint32_t length) {
+bool CffTableIsSound(const uint8_t* table, uint32_t length, int numGlyphs) {
     const FontBytes b(table, length);
     uint32_t headerSize = 0;
     if (!b.ReadU8(2, headerSize)) return false;
@@ -58,21 +110,16 @@ bool CffTableIsSound(const uint8_t* table, uint32_t length) {
     stbtt__buf cff = stbtt__new_buf(table, length);
     stbtt__buf topIndex = stbtt__buf_range(&cff, static_cast<int>(*names), static_cast<int>(*topDicts - *names));
     stbtt__buf topDict = stbtt__cff_index_get(topIndex, 0);
-    stbtt_uint32 charstrings = 0, fdArray = 0, fdSelect = 0, privateDict[2] = {0, 0};
+    stbtt_uint32 charstrings = 0, fdArray = 0, fdSelect = 0;
     stbtt__dict_get_ints(&topDict, 17, 1, &charstrings);
     stbtt__dict_get_ints(&topDict, 0x100 | 36, 1, &fdArray);
     stbtt__dict_get_ints(&topDict, 0x100 | 37, 1, &fdSelect);
-    stbtt__dict_get_ints(&topDict, 18, 2, privateDict);
-    if (privateDict[0] && privateDict[1]) {
-        const uint64_t privateSize = privateDict[0], privateOffset = privateDict[1];
-        if (!b.Has(privateOffset, privateSize)) return false;
-        stbtt__buf privateBuf = stbtt__buf_range(&cff, static_cast<int>(privateOffset), static_cast<int>(privateSize));
-        stbtt_uint32 subrs = 0;
-        stbtt__dict_get_ints(&privateBuf, 19, 1, &subrs);
-        if (subrs && !IndexEnd(b, privateOffset + subrs)) return false;
-    }
-    if (fdArray && (!IndexEnd(b, fdArray) || fdSelect >= length)) return false;
-    return !charstrings || IndexEnd(b, charstrings);
+    if (!PrivateDictIsSound(b, cff, topDict)) return false;
+    if (fdArray && !FontDictsAreSound(b, cff, fdArray, fdSelect, numGlyphs)) return false;
+    if (!charstrings) return true;
+    // Every glyph needs its charstring: one past the count would read offsets from the data.
+    uint32_t glyphs = 0;
+    return IndexEnd(b, charstrings, &glyphs) && glyphs >= static_cast<uint32_t>(numGlyphs);
 }
 
 bool InitCheckedFont(stbtt_fontinfo& info, const uint8_t* data, uint32_t faceOffset, uint32_t cffLength) {

@@ -7,10 +7,11 @@
 
 #include <stb/stb_truetype.h>
 
-// Whether the CFF table (`length` bytes at `table`) has every structure stb_truetype's font
-// initialisation reads (header, name, top dict, string and global subroutine indexes, private
-// dicts, font dict array, charstrings) inside it.
-bool CffTableIsSound(const uint8_t* table, uint32_t length);
+// Whether the CFF table (`length` bytes at `table`) has every structure stb_truetype reads
+// (header, name, top dict, string and global subroutine indexes, private dicts and their
+// subroutines, font dict array and selector, a charstring for each of `numGlyphs` glyphs)
+// inside it and with offsets its int arithmetic can take.
+bool CffTableIsSound(const uint8_t* table, uint32_t length, int numGlyphs);
 
 // Initialises `info` for the face at `faceOffset` of the data. Only for a face that passed
 // CheckFace; CFF buffers are then bounded by the CFF table's `cffLength`.

@@ -131,6 +131,20 @@ TEST(FontCheck, BoundsCompositeGlyphs) {
     EXPECT_FALSE(Usable(composite(chain)));  // nested too deep
     chain.resize(3);
     EXPECT_TRUE(Usable(composite(chain)));
+    // Component offsets that would carry points past the 16-bit coordinates stb_truetype
+    // stores them in: the rectangle reaches 700 units, so an offset of 32066 still fits.
+    TestFont shifted = BuildTestFont([] {
+        TestFontSpec spec = RectangleSpec();
+        TestGlyph moved;
+        moved.components = {1};
+        spec.glyphs.push_back(moved);
+        return spec;
+    }());
+    const uint32_t component = GlyphOffset(shifted, 2) + 10;
+    shifted.PutU16(component + 4, 32066);
+    EXPECT_TRUE(Usable(shifted.bytes));
+    shifted.PutU16(component + 4, 32067);
+    EXPECT_FALSE(Usable(shifted.bytes));
     // Wide but shallow sharing that would multiply out to too many vertices: 16^4 rectangles
     // of 6 vertex slots each.
     std::vector<std::vector<uint16_t>> wide = {std::vector<uint16_t>(16, 1), std::vector<uint16_t>(16, 2),
@@ -162,6 +176,17 @@ TEST(FontCheck, AcceptsCffFacesAndBoundsTheirCharstrings) {
     const uint32_t topDictOperand = moved.tables.at("CFF ").offset + 4 + 15 + 11 + 1;
     moved.PutU32(topDictOperand, 0x00FFFFF0u);
     EXPECT_FALSE(Usable(moved.bytes));
+
+    // A charstring offset beyond the index's data: stb_truetype would compute with it in int
+    // arithmetic (found by fuzzing).
+    TestFont farOffset = BuildTestFont(spec);
+    const uint32_t charstrings =
+        farOffset.tables.at("CFF ").offset +
+        static_cast<uint32_t>(farOffset.bytes[topDictOperand] << 24 | farOffset.bytes[topDictOperand + 1] << 16 |
+                              farOffset.bytes[topDictOperand + 2] << 8 | farOffset.bytes[topDictOperand + 3]);
+    ASSERT_TRUE(Usable(farOffset.bytes));
+    farOffset.PutU32(charstrings + 3 + 4, 0x80000000u);  // the second offset, 4 bytes each
+    EXPECT_FALSE(Usable(farOffset.bytes));
 
     // A glyph drawn through a subroutine, and one whose subroutines call each other a hundred
     // times at each of nine levels: the first draws, the second is given up at once.
