@@ -2,6 +2,7 @@
 #include "brand/GlyphCache.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -11,6 +12,11 @@
 namespace {
 
 constexpr int kMaxGlyphSide = 4095;
+// Outline length in texels (control polygons for curves) a glyph may have. The rasteriser's
+// work grows with it (each edge is walked on every scanline it crosses, and curves are cut
+// into more pieces the longer they are): a hostile outline of thousands of edges each across a
+// tall box would take seconds. A glyph 4095 texels tall stays far below.
+constexpr double kMaxOutlineLength = 1 << 22;
 constexpr uint64_t kEntryOverhead = 104;
 
 using GlyphKey = std::tuple<uint64_t, float, uint32_t, int>;
@@ -26,11 +32,31 @@ GlyphCache& Cache() {
     return cache;
 }
 
+// Length of the outline's edges, curves measured along their control polygons, in font units.
+double OutlineLength(const stbtt_vertex* vertices, int count) {
+    double length = 0, x = 0, y = 0;
+    auto to = [&](double nextX, double nextY) {
+        length += std::hypot(nextX - x, nextY - y);
+        x = nextX, y = nextY;
+    };
+    for (int i = 0; i < count; ++i) {
+        const stbtt_vertex& v = vertices[i];
+        if (v.type == STBTT_vmove) {
+            x = v.x, y = v.y;
+            continue;
+        }
+        if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) to(v.cx, v.cy);
+        if (v.type == STBTT_vcubic) to(v.cx1, v.cy1);
+        to(v.x, v.y);
+    }
+    return length;
+}
+
 }  // namespace
 
-// As stbtt_MakeGlyphBitmapSubpixel, with the outline held to the glyph's box first: a real
+// As stbtt_MakeGlyphBitmapSubpixel, with the outline held to the glyph's box first (a real
 // outline lies inside its box, while a damaged one with points far outside would have its
-// curves cut into an unbounded number of segments.
+// curves cut into an unbounded number of segments) and the outline's length bounded.
 GlyphBitmap RenderGlyph(const FontFace& face, float scale, int glyph, float shift) {
     GlyphBitmap bitmap;
     if (!CharstringIsBounded(face.info, glyph)) return bitmap;
@@ -54,13 +80,15 @@ GlyphBitmap RenderGlyph(const FontFace& face, float scale, int glyph, float shif
             clampX(vertices[i].x), clampX(vertices[i].cx), clampX(vertices[i].cx1);
             clampY(vertices[i].y), clampY(vertices[i].cy), clampY(vertices[i].cy1);
         }
-        bitmap.x0 = x0;
-        bitmap.y0 = y0;
-        bitmap.width = width;
-        bitmap.height = height;
-        bitmap.coverage.assign(static_cast<size_t>(width) * height, 0);
-        stbtt__bitmap target{width, height, width, bitmap.coverage.data()};
-        stbtt_Rasterize(&target, 0.35f, vertices, count, scale, scale, shift, 0.0f, x0, y0, 1, nullptr);
+        if (OutlineLength(vertices, count) * scale <= kMaxOutlineLength) {
+            bitmap.x0 = x0;
+            bitmap.y0 = y0;
+            bitmap.width = width;
+            bitmap.height = height;
+            bitmap.coverage.assign(static_cast<size_t>(width) * height, 0);
+            stbtt__bitmap target{width, height, width, bitmap.coverage.data()};
+            stbtt_Rasterize(&target, 0.35f, vertices, count, scale, scale, shift, 0.0f, x0, y0, 1, nullptr);
+        }
     }
     stbtt_FreeShape(&face.info, vertices);
     return bitmap;
