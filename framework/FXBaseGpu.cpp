@@ -16,8 +16,6 @@
 #include <algorithm>
 #include <optional>
 
-using fx::PassStage;
-
 namespace {
 
 // Above this many scaled output pixels the inertia low-pass runs once per frame at the
@@ -108,17 +106,17 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     frame.inertiaPre = Options().genericInertia &&
                        static_cast<double>(frame.scaled.width) * frame.scaled.height > kInertiaPrefilterPixels;
     fx::PassTimer& timer = fx::PassTimer::Instance();
-    timer.BeginStage(PassStage::Stab);
+    timer.BeginStage(fx::PassStage::Stab);
     frame.edgeSmooth = ParamValueOr("Edge_Smooth", 0.8f);
     frame.amin = fx::EdgeSmoothRate(frame.edgeSmooth, gpu_.frameStep.Seconds());
 
     frame.workingInput = RunInputStage(frame);
-    timer.BeginStage(PassStage::Fields);
+    timer.BeginStage(fx::PassStage::Fields);
     RunFieldPasses(frame);
     glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
     FieldsReady();
     RunOptionalPasses(frame);
-    timer.BeginStage(PassStage::Main);
+    timer.BeginStage(fx::PassStage::Main);
     RunMainPass(frame);
     timer.EndFrame();
     gpu_.perfLog.FrameEnd(w, h, frame.scale);
@@ -268,10 +266,10 @@ void FXBase::RunMainPass(const FrameValues& frame) {
         AfterDraw();
         if (Options().brand) AfterBrandDraw();
     }
-    timer.BeginStage(PassStage::Blit);
+    timer.BeginStage(fx::PassStage::Blit);
     if (scaledTarget) {
         glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
         gpu_.copyPass.Draw(Quad(), scaledTarget->Texture());
     }
-    timer.BeginStage(PassStage::Debris);
+    timer.BeginStage(fx::PassStage::Debris);
 }

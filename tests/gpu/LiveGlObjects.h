@@ -2,13 +2,16 @@
 #pragma once
 
 #include "ffgl/gl/Gl.h"
+#include "ffgl/gl/GlewLoader.h"
 
 #include <vector>
 
 // Names alive among the first few thousand, by kind: textures, framebuffers, programs,
-// shaders, buffers, vertex arrays, queries.
+// shaders, buffers, vertex arrays, queries. A context must be current; the GL entry points
+// are loaded on first use (a test may count before any plugin has loaded them).
 inline std::vector<int> LiveGlObjects() {
     std::vector<int> counts(7, 0);
+    if (!ffgl::InitGlewOnce()) return counts;
     for (GLuint name = 1; name < 4096; ++name) {
         counts[0] += glIsTexture(name);
         counts[1] += glIsFramebuffer(name);

@@ -46,7 +46,7 @@ protected:
 // Frames 0.03 s apart with a 0.1 s interval: the first frame fills every echo, then every
 // fourth frame is captured. Three echoes: echoTex3 repeats the oldest.
 TEST_F(OptionalPasses, EchoesHoldTheFramesCapturedAtTheIntervalNewestFirst) {
-    PassesEffect effect(plugin_, 64, 36);
+    PassesEffect effect(plugin_, 64, 16);
     effect.Show("Echoes");
     EXPECT_EQ(Centre(Frames(effect, 0, 0)), (Rgba{20, 20, 20, 20})) << "a fresh start fills every echo";
     EXPECT_EQ(Centre(Frames(effect, 1, 9)), (Rgba{100, 60, 20, 20})) << "captures at frames 4 and 8";
@@ -90,17 +90,17 @@ TEST_F(OptionalPasses, MainPassReadsItsOwnSmallerPreDrawing) {
     EXPECT_GT(checked, 100);
 
     // Outputs of 720 pixels or less get a full-size pre-pass.
-    PassesEffect small(plugin_, 64, 36);
+    PassesEffect small(plugin_, 64, 16);
     small.Show("Pre Size");
-    EXPECT_EQ(Centre(small.Frame(90)), SizeBytes(64, 36));
+    EXPECT_EQ(Centre(small.Frame(90)), SizeBytes(64, 16));
 }
 
 // Two memory passes a frame, each adding one to what the state held: the count read back is
 // the sum of every pass since the last restart.
 TEST_F(OptionalPasses, MemoryReadsInEachPassWhatThePassBeforeWrote) {
-    PassesEffect effect(plugin_, 64, 36);
+    PassesEffect effect(plugin_, 64, 16);
     effect.Show("State Size");
-    EXPECT_EQ(Centre(effect.Frame(50)), SizeBytes(32, 18));
+    EXPECT_EQ(Centre(effect.Frame(50)), SizeBytes(32, 8));
     effect.Show("State");
     Rgba state{};
     for (int frame = 2; frame <= 6; ++frame) {
@@ -141,13 +141,13 @@ std::vector<host::Picture> Session(PassesEffect& effect) {
 TEST_F(OptionalPasses, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) {
     const std::vector<int> before = LiveGlObjects();
     {
-        PassesEffect effect(plugin_, 48, 32);
+        PassesEffect effect(plugin_, 64, 16);
         effect.Instance().SetOption("Render_Scale", "75%");
         const std::vector<host::Picture> first = Session(effect);
 
         auto* plugin = static_cast<CFFGLPlugin*>(effect.Instance().Handle());
         ASSERT_EQ(plugin->DeInitGL(), ffgl::kSuccess);
-        ASSERT_EQ(plugin->InitGL(ffgl::Viewport{0, 0, 48, 32}), ffgl::kSuccess);
+        ASSERT_EQ(plugin->InitGL(ffgl::Viewport{0, 0, 64, 16}), ffgl::kSuccess);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         const std::vector<host::Picture> second = Session(effect);
 

@@ -68,7 +68,7 @@ TEST(PassTimer, PrintsOneLineOfTheEightStagesEveryThirtyFrames) {
     const int queriesBefore = LiveQueries();
     ScopedEnvironment on("FX_PASS_TIMES", "");
     host::LoadedPlugin plugin(NX7_PASSES_EFFECT_PATH);
-    PassesEffect effect(plugin, 64, 36);
+    PassesEffect effect(plugin, 128, 8);                 // a small field grid keeps the frames quick
     effect.Instance().SetOption("Render_Scale", "50%");  // the blit has work too
     QueryCallLog log;
     testing::internal::CaptureStderr();
@@ -94,7 +94,7 @@ TEST(PassTimer, WithoutTheVariableNothingIsPrintedAndNoQueryIsMade) {
     const int queriesBefore = LiveQueries();
     unsetenv("FX_PASS_TIMES");
     host::LoadedPlugin plugin(NX7_PASSES_EFFECT_PATH);
-    PassesEffect effect(plugin, 64, 36);
+    PassesEffect effect(plugin, 128, 8);  // a small field grid keeps the frames quick
     effect.Instance().SetOption("Render_Scale", "50%");
     QueryCallLog log;
     testing::internal::CaptureStderr();

@@ -124,7 +124,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(TestPackFolder()); }
 
-    // One frame of a 64 x 36 instance at `seconds` on the driven clock.
+    // One frame at `seconds` on the driven clock. Instances are 128 x 8: a small field grid
+    // keeps the frames quick.
     void FrameAt(host::PluginInstance& instance, double seconds) {
         clock_.Set(seconds);
         instance.Process(picture_);
@@ -134,14 +135,14 @@ protected:
     fs::path LogFile() const { return fs::path(TestPackFolder()) / "perf.log"; }
 
     DrivenClock clock_;
-    host::Picture picture_{64, 36};
+    host::Picture picture_{128, 8};
     host::LoadedPlugin plugin_{&ffgl::Dispatch};
 };
 
 TEST_F(PerfLogEndToEnd, WithFxPerfALineGoesToTheFirstFolderAfterFiveSecondsWithoutWaitingForTheGpu) {
     ScopedEnvironment on("FX_PERF", "1");
     fs::create_directories(TestPackFolder());
-    host::PluginInstance instance(plugin_, 64, 36);
+    host::PluginInstance instance(plugin_, 128, 8);
     QueryResultLog log;
     for (int second = 0; second < 5; ++second) FrameAt(instance, second);
     EXPECT_FALSE(fs::exists(LogFile())) << "nothing before five seconds";
@@ -151,7 +152,7 @@ TEST_F(PerfLogEndToEnd, WithFxPerfALineGoesToTheFirstFolderAfterFiveSecondsWitho
     ASSERT_EQ(lines.size(), 1u);
     // Six frames in five seconds; the CPU time is 0 because the clock stands still in a frame.
     const std::regex format(
-        "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  NX7 FLIR {13}64x36    scale 100%    1\\.2 fps  "
+        "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  NX7 FLIR {12}128x8     scale 100%    1\\.2 fps  "
         "gpu +-?[0-9]+\\.[0-9]{2} ms \\(max +[0-9]+\\.[0-9]{2}\\)  cpu  0\\.00 ms \\(max  0\\.00\\)");
     EXPECT_TRUE(std::regex_match(lines[0], format)) << lines[0];
 
@@ -178,7 +179,7 @@ TEST_F(PerfLogEndToEnd, OffWritesNoFileAndMakesNoQuery) {
     fs::create_directories(TestPackFolder());
     const int queriesBefore = LiveQueries();
     {
-        host::PluginInstance instance(plugin_, 64, 36);
+        host::PluginInstance instance(plugin_, 128, 8);
         for (int second = 0; second <= 12; ++second) FrameAt(instance, second);
         EXPECT_EQ(LiveQueries(), queriesBefore);
     }
@@ -187,7 +188,7 @@ TEST_F(PerfLogEndToEnd, OffWritesNoFileAndMakesNoQuery) {
 
 TEST_F(PerfLogEndToEnd, APerfOnFileSwitchesTheLogOnAndOffWithinThreeSeconds) {
     fs::create_directories(TestPackFolder());
-    host::PluginInstance instance(plugin_, 64, 36);
+    host::PluginInstance instance(plugin_, 128, 8);
     FrameAt(instance, 0.0);
     std::ofstream(fs::path(TestPackFolder()) / "perf_on").put('\n');
     FrameAt(instance, 1.0);
@@ -221,14 +222,14 @@ TEST_F(PerfLogEndToEnd, ALogThatCannotBeWrittenCostsOneLineOnStandardErrorPerWri
         if (c.folder) fs::create_directories(TestPackFolder());
         if (c.fullDisk) fs::create_symlink("/dev/full", LogFile());
         clock_.Restart();
-        host::PluginInstance instance(plugin_, 64, 36);
+        host::PluginInstance instance(plugin_, 128, 8);
         testing::internal::CaptureStderr();
         for (int second = 0; second <= 11; ++second) FrameAt(instance, second);
         const std::vector<std::string> errors = Lines(testing::internal::GetCapturedStderr());
         ASSERT_EQ(errors.size(), 2u) << "writes at 5 and 10 s";
         for (const std::string& error : errors) EXPECT_NE(error.find("perf.log"), std::string::npos) << error;
         const host::Picture output = instance.Process(picture_);
-        EXPECT_EQ(output.width, 64u) << "frames go on";
+        EXPECT_EQ(output.width, 128u) << "frames go on";
     }
 }
 
