@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <optional>
 
-// Limits on what one glyph may expand to; real fonts stay far below them.
-constexpr int kMaxGlyphVertices = 65536;
-constexpr int kMaxGlyphComponents = 256;
+// Limits on what one glyph may expand to. Real fonts stay far below them (glyphs of a few
+// hundred vertices, composites of a few parts); past them stb_truetype's work on one glyph
+// (which copies the growing vertex list for every component) would reach seconds.
+constexpr int kMaxGlyphVertices = 16384;
+constexpr int kMaxGlyphComponents = 64;
 constexpr int kMaxCompositeDepth = 8;
 
 // The offset of face `index` in a font file, as stb_truetype finds it: 0 for index 0 of a plain

@@ -13,17 +13,17 @@ namespace {
 
 constexpr int kMaxGlyphSide = 4095;
 // Outline length in texels (control polygons for curves) a glyph may have. The rasteriser's
-// work grows with it (each edge is walked on every scanline it crosses, and curves are cut
-// into more pieces the longer they are): a hostile outline of thousands of edges each across a
-// tall box would take seconds. A glyph 4095 texels tall stays far below.
-constexpr double kMaxOutlineLength = 1 << 22;
+// work grows with it (each edge is walked across every scanline and column it crosses, and
+// curves are cut into more pieces the longer they are), about 30 ns per texel: this bound keeps
+// one glyph of a hostile font to some 30 ms. A real glyph 4095 texels tall stays far below.
+constexpr double kMaxOutlineLength = 1 << 20;
 constexpr uint64_t kEntryOverhead = 104;
 
 using GlyphKey = std::tuple<uint64_t, float, uint32_t, int>;
 
 struct GlyphCache {
     std::mutex mutex;
-    std::map<GlyphKey, GlyphBitmap> glyphs;
+    std::map<GlyphKey, std::shared_ptr<const GlyphBitmap>> glyphs;
     uint64_t accounted = 0;
 };
 
@@ -94,7 +94,7 @@ GlyphBitmap RenderGlyph(const FontFace& face, float scale, int glyph, float shif
     return bitmap;
 }
 
-GlyphBitmap GlyphFor(const FontFace& face, float scale, uint32_t codePoint, float fraction) {
+std::shared_ptr<const GlyphBitmap> GlyphFor(const FontFace& face, float scale, uint32_t codePoint, float fraction) {
     const int step = std::clamp(static_cast<int>(8.0f * fraction + 0.5f), 0, 7);
     GlyphCache& cache = Cache();
     const std::lock_guard<std::mutex> lock(cache.mutex);
@@ -104,10 +104,11 @@ GlyphBitmap GlyphFor(const FontFace& face, float scale, uint32_t codePoint, floa
         cache.glyphs.clear();
         cache.accounted = 0;
     }
-    GlyphBitmap bitmap;
-    if (face.usable) bitmap = RenderGlyph(face, scale, GlyphIndex(face, codePoint), static_cast<float>(step) / 8.0f);
-    cache.accounted += static_cast<uint64_t>(bitmap.width) * bitmap.height + kEntryOverhead;
-    return cache.glyphs.emplace(key, std::move(bitmap)).first->second;
+    auto bitmap = std::make_shared<GlyphBitmap>();
+    if (face.usable) *bitmap = RenderGlyph(face, scale, GlyphIndex(face, codePoint), static_cast<float>(step) / 8.0f);
+    cache.accounted += static_cast<uint64_t>(bitmap->width) * bitmap->height + kEntryOverhead;
+    cache.glyphs.emplace(key, bitmap);
+    return bitmap;
 }
 
 uint64_t GlyphCacheAccountedBytes() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brand/FontFace.h"
@@ -20,9 +21,10 @@ struct GlyphBitmap {
 // Bytes the cache may account (bitmap bytes plus 104 per entry) before a miss empties it.
 constexpr uint64_t kGlyphCacheLimit = 50331648;  // 48 MiB
 
-// A copy of the glyph drawing `codePoint` (the face's missing glyph when it has none) at `scale`
-// with the pen `fraction` of a texel right of a whole column, rounded to eighths.
-GlyphBitmap GlyphFor(const FontFace& face, float scale, uint32_t codePoint, float fraction);
+// The glyph drawing `codePoint` (the face's missing glyph when it has none) at `scale` with the
+// pen `fraction` of a texel right of a whole column, rounded to eighths. Shared and immutable:
+// it stays valid when the cache empties itself.
+std::shared_ptr<const GlyphBitmap> GlyphFor(const FontFace& face, float scale, uint32_t codePoint, float fraction);
 
 // The glyph `glyph` of `face` rendered afresh (no cache) at `scale`, shifted right by `shift`
 // (0..1) of a texel: stb_truetype's sub-pixel rendering, nothing for a box outside 1..4095.

@@ -83,7 +83,7 @@ LineBitmap FaceLine(const FontFace& face, int pixelHeight, std::string_view text
         // Far left of the line nothing shows (and the pen would not fit an int).
         if (pen > -static_cast<float>(kMaxLineWidth)) {
             const int column = static_cast<int>(pen);
-            DrawGlyph(line, GlyphFor(*g.face, g.scale, g.codePoint, pen - static_cast<float>(column)), column,
+            DrawGlyph(line, *GlyphFor(*g.face, g.scale, g.codePoint, pen - static_cast<float>(column)), column,
                       baseline);
         }
         pen += g.advance;

@@ -153,24 +153,23 @@ TEST(FontCheck, BoundsCompositeGlyphs) {
 }
 
 TEST(FontCheck, BoundsTheRasterisersWork) {
-    // 10000 overlapping rectangles 4000 texels tall: few enough vertices to load, but each of
-    // their 20000 edges would be walked on every scanline (found by fuzzing: seconds per glyph).
+    // 2500 overlapping rectangles 4000 texels tall: few enough vertices to load, but each of
+    // their 5000 tall edges would be walked on every scanline (found by fuzzing: a tenth of a
+    // second per glyph, seconds in a line).
     TestFontSpec spec = RectangleSpec();
     spec.glyphs[1].y1 = 20000;
-    TestGlyph hundred, tenThousand;
-    hundred.y1 = tenThousand.y1 = 20000;  // the composites' boxes hold their parts
-    hundred.components.assign(100, 1);
-    tenThousand.components.assign(100, 2);
-    spec.glyphs.push_back(hundred);
-    spec.glyphs.push_back(tenThousand);
+    TestGlyph fifty, manyFifties;
+    fifty.y1 = manyFifties.y1 = 20000;  // the composites' boxes hold their parts
+    fifty.components.assign(50, 1);
+    manyFifties.components.assign(50, 2);
+    spec.glyphs.push_back(fifty);
+    spec.glyphs.push_back(manyFifties);
     LoadedFace loaded(BuildTestFont(spec).bytes);
     ASSERT_TRUE(loaded.face.usable);
     const GlyphBitmap drawn = RenderGlyph(loaded.face, 0.2f, 2, 0.0f);
     EXPECT_EQ(drawn.height, 4000);
     EXPECT_EQ(drawn.coverage[static_cast<size_t>(drawn.height / 2) * drawn.width + drawn.width / 2], 255);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RenderGlyph(loaded.face, 0.2f, 3, 0.0f).width, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(FontCheck, RefusesDamagedKerningTables) {

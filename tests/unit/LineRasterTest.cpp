@@ -239,19 +239,17 @@ TEST_F(LineRasterTest, SurvivesHostileTexts) {
     }
 }
 
-TEST_F(LineRasterTest, GlyphsAreCachedAsCopies) {
+TEST_F(LineRasterTest, GlyphsAreCachedPerEighthOfATexel) {
     const FontFace& face = FaceFor(plain_);
-    const GlyphBitmap first = GlyphFor(face, 0.05f, 'A', 0.0f);
+    const std::shared_ptr<const GlyphBitmap> first = GlyphFor(face, 0.05f, 'A', 0.0f);
     const uint64_t accounted = GlyphCacheAccountedBytes();
-    GlyphBitmap again = GlyphFor(face, 0.05f, 'A', 0.01f);  // the same eighth
+    EXPECT_EQ(GlyphFor(face, 0.05f, 'A', 0.01f), first);  // the same eighth
     EXPECT_EQ(GlyphCacheAccountedBytes(), accounted);
-    EXPECT_EQ(again.coverage, first.coverage);
-    again.coverage.assign(again.coverage.size(), 0);
-    EXPECT_EQ(GlyphFor(face, 0.05f, 'A', 0.0f).coverage, first.coverage);
     // Another eighth is another entry, shifted right.
-    const GlyphBitmap shifted = GlyphFor(face, 0.05f, 'A', 0.5f);
-    EXPECT_EQ(GlyphCacheAccountedBytes(), accounted + static_cast<uint64_t>(shifted.width) * shifted.height + 104);
-    EXPECT_NE(shifted.coverage, first.coverage);
+    const std::shared_ptr<const GlyphBitmap> shifted = GlyphFor(face, 0.05f, 'A', 0.5f);
+    EXPECT_EQ(GlyphCacheAccountedBytes(), accounted + static_cast<uint64_t>(shifted->width) * shifted->height + 104);
+    EXPECT_NE(shifted->coverage, first->coverage);
+    EXPECT_EQ(first->coverage, RenderGlyph(face, 0.05f, GlyphIndex(face, 'A'), 0.0f).coverage);
 }
 
 }  // namespace
