@@ -2,6 +2,7 @@
 
 #include "ffgl/ParamText.h"
 
+#include <cmath>
 #include <cstdio>
 
 uint32_t CFFGLPlugin::InitGL(const ffgl::Viewport& viewport) {
@@ -46,7 +47,9 @@ const char* CFFGLPlugin::GetTextParameter(uint32_t index) {
 uint32_t CFFGLPlugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct&) { return ffgl::kSuccess; }
 
 uint32_t CFFGLPlugin::SetTime(double time) {
-    hostTime_ = time;
+    // A time that is no finite number counts as no time sent: it would make the frame step and
+    // the demo clock NaN, and the temporal passes feed that back for good.
+    if (std::isfinite(time)) hostTime_ = time;
     return ffgl::kSuccess;
 }
 

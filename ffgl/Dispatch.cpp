@@ -85,21 +85,41 @@ void ApplyDefaults(CFFGLPlugin& instance) {
     }
 }
 
+// Frees what a throwing InitGL made; a second exception here is dropped, the call fails anyway.
+void ReleaseAfterThrow(CFFGLPlugin& instance) {
+    try {
+        instance.DeInitGL();
+    } catch (...) {
+    }
+}
+
 Mixed Instantiate(const Viewport* viewport) {
     if (!viewport) return Fail();
     std::unique_ptr<CFFGLPlugin> instance = CreateInstance();
     if (!instance) return Fail();
     ApplyDefaults(*instance);
-    // InitGL releases whatever GL objects it made before it reports a failure.
-    if (!InitGlewOnce() || instance->InitGL(*viewport) != kSuccess) return Fail();
-    State().instances.insert(instance.get());
+    // Registered before InitGL so that nothing can fail between a successful InitGL and the
+    // handle reaching the host. InitGL releases whatever GL objects it made before it reports
+    // a failure; when it throws instead, DeInitGL releases them.
+    std::unordered_set<CFFGLPlugin*>& live = State().instances;
+    live.insert(instance.get());
+    bool ready = false;
+    try {
+        ready = InitGlewOnce() && instance->InitGL(*viewport) == kSuccess;
+    } catch (...) {
+        ReleaseAfterThrow(*instance);
+    }
+    if (!ready) {
+        live.erase(instance.get());
+        return Fail();
+    }
     return MixedFromPtr(instance.release());
 }
 
 Mixed Deinstantiate(CFFGLPlugin& instance) {
     State().instances.erase(&instance);
+    const std::unique_ptr<CFFGLPlugin> owned(&instance);  // deleted even when DeInitGL throws
     instance.DeInitGL();
-    delete &instance;
     return Value(kSuccess);
 }
 
@@ -347,11 +367,18 @@ Mixed DispatchInstance(uint32_t code, Mixed input, CFFGLPlugin& instance) {
 }  // namespace
 
 Mixed Dispatch(uint32_t code, Mixed input, void* instance) {
-    Mixed result = Fail();
-    if (DispatchGlobal(code, input, result)) return result;
-    if (DispatchQuery(code, input, instance, result)) return result;
-    CFFGLPlugin* target = LiveInstance(instance);
-    return target ? DispatchInstance(code, input, *target) : Fail();
+    // An exception must never unwind into the host (it would end the show): any call that
+    // throws (an allocation failing while an instance is built or a host text is copied)
+    // answers FAIL and leaves the protocol state as it was before the call.
+    try {
+        Mixed result = Fail();
+        if (DispatchGlobal(code, input, result)) return result;
+        if (DispatchQuery(code, input, instance, result)) return result;
+        CFFGLPlugin* target = LiveInstance(instance);
+        return target ? DispatchInstance(code, input, *target) : Fail();
+    } catch (...) {
+        return Fail();
+    }
 }
 
 void SetHostLogCallback(LogFunc callback) { State().logCallback = callback; }

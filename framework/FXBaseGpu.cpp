@@ -85,7 +85,9 @@ void FXBase::ReleaseSharedTarget(fx::SharedSlot slot) {
 
 uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     if (gl.numInputTextures < 1 || !gl.inputTextures || !gl.inputTextures[0]) return ffgl::kFail;
-    const fx::GridSize grid = fx::FieldGridFor(GetViewport().width, GetViewport().height);
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    const fx::GridSize grid = fx::FieldGridFor(GetViewport().width, GetViewport().height, maxTextureSize);
     if (!EnsureFieldTargets(grid.width, grid.height)) return ffgl::kFail;
 
     FrameValues frame;

@@ -5,11 +5,23 @@
 
 namespace fx {
 
-GridSize FieldGridFor(uint32_t viewportWidth, uint32_t viewportHeight) {
+namespace {
+
+// `side` x `to` / `from`, rounded half away from zero and kept at the minimum. Multiplying
+// first keeps exact halves exact.
+int ScaledSide(double side, double to, double from) {
+    return static_cast<int>(std::max<long>(std::lround(side * to / from), kMinFieldGridSide));
+}
+
+}  // namespace
+
+GridSize FieldGridFor(uint32_t viewportWidth, uint32_t viewportHeight, int maxTextureSize) {
     const double w = std::max<uint32_t>(viewportWidth, 1);
     const double h = std::max<uint32_t>(viewportHeight, 1);
-    const long height = std::lround(h * kFieldGridWidth / w);
-    return {kFieldGridWidth, static_cast<int>(std::max<long>(height, kMinFieldGridHeight))};
+    const GridSize grid{kFieldGridWidth, ScaledSide(kFieldGridWidth, h, w)};
+    if (std::max(grid.width, grid.height) <= maxTextureSize) return grid;
+    if (grid.height >= grid.width) return {ScaledSide(maxTextureSize, w, h), maxTextureSize};
+    return {maxTextureSize, ScaledSide(maxTextureSize, h, w)};
 }
 
 TexelSize FieldTexelOf(GridSize grid) {

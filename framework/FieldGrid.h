@@ -1,5 +1,6 @@
-// The analysis grid shared by all fields: a fixed 480 texels wide, as tall as the host
-// viewport's aspect asks, so field work does not grow with the output size.
+// The analysis grid shared by all fields: 480 texels wide, as tall as the host viewport's
+// aspect asks, so field work does not grow with the output size; shrunk as a whole when a
+// very tall viewport would make it taller than the driver's largest texture.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 namespace fx {
 
 constexpr int kFieldGridWidth = 480;
-constexpr int kMinFieldGridHeight = 16;
+// The least either side of the grid may have, however thin the viewport.
+constexpr int kMinFieldGridSide = 16;
 
 struct GridSize {
     int width = 0;
@@ -16,8 +18,11 @@ struct GridSize {
     bool operator!=(const GridSize& other) const { return !(*this == other); }
 };
 
-// Field grid for a host viewport of the given size (each side taken as at least 1).
-GridSize FieldGridFor(uint32_t viewportWidth, uint32_t viewportHeight);
+// Field grid for a host viewport of the given size (each side taken as at least 1). Neither
+// side exceeds `maxTextureSize` (GL_MAX_TEXTURE_SIZE, at least kMinFieldGridSide): a grid that
+// would has its long side set to that limit and its short side scaled by the viewport's
+// aspect, never below kMinFieldGridSide.
+GridSize FieldGridFor(uint32_t viewportWidth, uint32_t viewportHeight, int maxTextureSize);
 
 struct TexelSize {
     float x = 0.0f;

@@ -9,9 +9,8 @@ bool PingPongPair::CreateElement(int element, int width, int height, GLenum inte
 }
 
 bool PingPongPair::Create(int width, int height, GLenum internalFormat) {
-    const bool first = CreateElement(0, width, height, internalFormat);
-    const bool second = CreateElement(1, width, height, internalFormat);
-    return first && second;
+    // The second element is made only when the first could be.
+    return CreateElement(0, width, height, internalFormat) && CreateElement(1, width, height, internalFormat);
 }
 
 void PingPongPair::Release() {

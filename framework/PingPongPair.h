@@ -14,7 +14,8 @@ public:
 
     // Releases and re-creates one element.
     bool CreateElement(int element, int width, int height, GLenum internalFormat);
-    // Releases and re-creates both elements; false when either cannot be created.
+    // Releases and re-creates both elements, the second only when the first succeeded; false
+    // when either cannot be created.
     bool Create(int width, int height, GLenum internalFormat);
     void Release();
     void Clear();

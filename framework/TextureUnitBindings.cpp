@@ -4,12 +4,23 @@
 
 namespace fx {
 
+namespace {
+
+GLuint Binding(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return static_cast<GLuint>(value);
+}
+
+}  // namespace
+
 TextureUnitBindings::TextureUnitBindings() { glGetIntegerv(GL_ACTIVE_TEXTURE, &previousActiveUnit_); }
 
 TextureUnitBindings::~TextureUnitBindings() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         glActiveTexture(GL_TEXTURE0 + it->unit);
         glBindTexture(GL_TEXTURE_2D, it->texture);
+        glBindSampler(it->unit, it->sampler);
     }
     glActiveTexture(static_cast<GLenum>(previousActiveUnit_));
 }
@@ -18,9 +29,8 @@ void TextureUnitBindings::Bind(GLuint unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     const bool seen = std::any_of(saved_.begin(), saved_.end(), [unit](const SavedUnit& s) { return s.unit == unit; });
     if (!seen) {
-        GLint previous = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        saved_.push_back({unit, static_cast<GLuint>(previous)});
+        saved_.push_back({unit, Binding(GL_TEXTURE_BINDING_2D), Binding(GL_SAMPLER_BINDING)});
+        glBindSampler(unit, 0);
     }
     glBindTexture(GL_TEXTURE_2D, texture);
 }

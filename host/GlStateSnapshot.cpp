@@ -70,6 +70,7 @@ GlStateSnapshot GlStateSnapshot::Capture() {
     for (GLint unit = 0; unit < units; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         s.Add("texture 2D on unit " + std::to_string(unit), Integers(GL_TEXTURE_BINDING_2D));
+        s.Add("sampler on unit " + std::to_string(unit), Integers(GL_SAMPLER_BINDING));
     }
     glActiveTexture(active);
     return s;

@@ -11,7 +11,7 @@ namespace host {
 class GlStateSnapshot {
 public:
     // Reads the state of the current context. Leaves it unchanged (it visits every texture
-    // unit to read its binding and selects the original unit again).
+    // unit to read its texture and sampler bindings and selects the original unit again).
     static GlStateSnapshot Capture();
 
     // Lines "name: before -> after" for every item that differs, empty when none does.

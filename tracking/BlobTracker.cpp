@@ -14,7 +14,12 @@ void CopyBox(const BlobDetection& detection, float box[4]) {
 
 }  // namespace
 
-float BlobTracker::SmoothingRate(float blobSmooth) { return 0.7f - 0.62f * blobSmooth; }
+// The stored value is what the host sent; outside 0..1 (or NaN) the rate would leave 0..1 and
+// the boxes would overshoot and grow without bound.
+float BlobTracker::SmoothingRate(float blobSmooth) {
+    const float smooth = std::isnan(blobSmooth) ? 0.0f : std::clamp(blobSmooth, 0.0f, 1.0f);
+    return 0.7f - 0.62f * smooth;
+}
 
 void BlobTracker::Step(const std::vector<BlobDetection>& detections, float blobSmooth) {
     taken_.assign(detections.size(), 0);

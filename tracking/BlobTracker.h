@@ -21,7 +21,8 @@ public:
     // Age counts steps at the nominal frame rate.
     static constexpr float kStepSeconds = 1.0f / 60.0f;
 
-    // Share of the remaining way a box moves per step: 0.7 at `Blob_Smooth` 0, 0.08 at 1.
+    // Share of the remaining way a box moves per step: 0.7 at `Blob_Smooth` 0 (and below, and
+    // NaN), 0.08 at 1 (and above).
     static float SmoothingRate(float blobSmooth);
 
     // One tracking step on `detections` (largest first).

@@ -26,20 +26,6 @@ private:
     GLint previous_ = 0;
 };
 
-class ScopedPackAlignment {
-public:
-    explicit ScopedPackAlignment(GLint alignment) {
-        glGetIntegerv(GL_PACK_ALIGNMENT, &previous_);
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    }
-    ~ScopedPackAlignment() { glPixelStorei(GL_PACK_ALIGNMENT, previous_); }
-    ScopedPackAlignment(const ScopedPackAlignment&) = delete;
-    ScopedPackAlignment& operator=(const ScopedPackAlignment&) = delete;
-
-private:
-    GLint previous_ = kPackAlignment;
-};
-
 }  // namespace
 
 FieldReadback::Collection FieldReadback::Collect() {
@@ -75,7 +61,7 @@ void FieldReadback::Request(GLuint framebuffer, int width, int height, int chann
     {
         ffgl::ScopedFramebufferBinding framebuffers;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        ScopedPackAlignment alignment(kPackAlignment);
+        ffgl::ScopedPixelStore pixelStore(ffgl::ScopedPixelStore::Direction::kPack, kPackAlignment);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, nullptr);
     }
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

@@ -89,4 +89,36 @@ private:
     GLint previous_ = 0;
 };
 
+// Sets the whole pack or unpack pixel-store state to tight rows of the given alignment (no row
+// length, skips, image height, byte swapping or LSB-first) and puts the host's values back: a
+// host that leaves GL_PACK_ROW_LENGTH or a skip set would otherwise make a transfer read or
+// write outside the buffer it was sized for.
+class ScopedPixelStore {
+public:
+    enum class Direction { kPack, kUnpack };
+
+    ScopedPixelStore(Direction direction, GLint alignment)
+        : names_(direction == Direction::kPack ? kPackNames : kUnpackNames) {
+        for (int i = 0; i < kCount; ++i) glGetIntegerv(names_[i], &previous_[i]);
+        for (int i = 0; i < kCount; ++i) glPixelStorei(names_[i], i == 0 ? alignment : 0);
+    }
+    ~ScopedPixelStore() {
+        for (int i = 0; i < kCount; ++i) glPixelStorei(names_[i], previous_[i]);
+    }
+    ScopedPixelStore(const ScopedPixelStore&) = delete;
+    ScopedPixelStore& operator=(const ScopedPixelStore&) = delete;
+
+private:
+    static constexpr int kCount = 8;
+    static constexpr GLenum kPackNames[kCount] = {GL_PACK_ALIGNMENT,   GL_PACK_ROW_LENGTH,   GL_PACK_SKIP_ROWS,
+                                                  GL_PACK_SKIP_PIXELS, GL_PACK_IMAGE_HEIGHT, GL_PACK_SKIP_IMAGES,
+                                                  GL_PACK_SWAP_BYTES,  GL_PACK_LSB_FIRST};
+    static constexpr GLenum kUnpackNames[kCount] = {
+        GL_UNPACK_ALIGNMENT,    GL_UNPACK_ROW_LENGTH,  GL_UNPACK_SKIP_ROWS,  GL_UNPACK_SKIP_PIXELS,
+        GL_UNPACK_IMAGE_HEIGHT, GL_UNPACK_SKIP_IMAGES, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST};
+
+    const GLenum* names_;
+    GLint previous_[kCount] = {};
+};
+
 }  // namespace ffgl

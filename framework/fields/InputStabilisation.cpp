@@ -43,25 +43,31 @@ void InputStabilisation::Restart(bool revealWanted) {
     revealActive_ = revealWanted;
 }
 
+// A set that cannot be created whole is left released, so element 0 is missing and the next
+// frame tries again. New targets are cleared: the first frames read them as history.
 bool InputStabilisation::EnsureStabilisedTargets(GridSize size) {
-    if (size != size_ || !stabilised_.Element(0).Exists()) {
-        stabilised_.Create(size.width, size.height, kFormat);
-        reveal_.Release();
-        size_ = size;
-        stabilised_.WarmUp().Restart();
-        reveal_.WarmUp().Restart();
+    if (size == size_ && stabilised_.Exists()) return true;
+    reveal_.Release();
+    stabilised_.WarmUp().Restart();
+    reveal_.WarmUp().Restart();
+    if (!stabilised_.Create(size.width, size.height, kFormat)) {
+        stabilised_.Release();
+        size_ = GridSize{};
+        return false;
     }
-    return stabilised_.Exists();
+    stabilised_.Clear();
+    size_ = size;
+    return true;
 }
 
 bool InputStabilisation::EnsureRevealTargets() {
-    if (!reveal_.Exists()) {
-        if (!reveal_.Create(size_.width, size_.height, kFormat)) {
-            reveal_.Release();
-            return false;
-        }
-        reveal_.WarmUp().Restart();
+    if (reveal_.Exists()) return true;
+    if (!reveal_.Create(size_.width, size_.height, kFormat)) {
+        reveal_.Release();
+        return false;
     }
+    reveal_.Clear();
+    reveal_.WarmUp().Restart();
     return true;
 }
 

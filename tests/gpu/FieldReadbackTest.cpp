@@ -144,4 +144,27 @@ TEST_F(FieldReadbackTest, LeavesBindingsAndPackAlignmentAsFound) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// A host may leave any pack state set; the read-back must still fill exactly its own buffer
+// and give that state back.
+TEST_F(FieldReadbackTest, HostPackRowLengthAndSkipsChangeNothing) {
+    PatternTarget field(16, 12);
+    const struct {
+        GLenum name;
+        GLint value;
+    } hostState[] = {
+        {GL_PACK_ROW_LENGTH, 64}, {GL_PACK_SKIP_ROWS, 7}, {GL_PACK_SKIP_PIXELS, 9}, {GL_PACK_ALIGNMENT, 8}};
+    for (const auto& state : hostState) glPixelStorei(state.name, state.value);
+
+    readback_.Request(field.Fbo(), 16, 12, 0);
+    ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
+    ExpectPattern(readback_, 16, 12);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    for (const auto& state : hostState) {
+        GLint value = -1;
+        glGetIntegerv(state.name, &value);
+        EXPECT_EQ(value, state.value) << std::hex << state.name;
+        glPixelStorei(state.name, state.name == GL_PACK_ALIGNMENT ? 4 : 0);
+    }
+}
+
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(TinyEffect, ReadsTheParameterTable) {
 
     const host::ParameterInfo& misbehave = table.Get("Misbehave");
     EXPECT_EQ(misbehave.type, ffgl::kTypeOption);
-    ASSERT_EQ(misbehave.elements.size(), 6u);
+    ASSERT_EQ(misbehave.elements.size(), 7u);
     EXPECT_EQ(misbehave.elements[1].label, "Leave Program");
     EXPECT_FLOAT_EQ(misbehave.elements[5].value, 5.0f);
     EXPECT_EQ(misbehave.separatorPositions, std::vector<uint32_t>{1});
@@ -99,7 +99,7 @@ TEST_F(TinyEffect, InstanceReadsDisplayNamesAndRoundTripsValues) {
     instance.Set("Label", "hello world");
     EXPECT_EQ(instance.GetText("Label"), "hello world");
     EXPECT_THROW(instance.Set("Amount", "lots"), host::HostError);
-    EXPECT_THROW(instance.Set("Misbehave", "6"), host::HostError);
+    EXPECT_THROW(instance.Set("Misbehave", "7"), host::HostError);
     EXPECT_THROW(instance.Set("Misbehave", "-1"), host::HostError);
     // Refusals name what would fit: the range, the options.
     const std::vector<std::pair<std::string, std::string>> refused = {
@@ -122,7 +122,7 @@ TEST_F(TinyEffect, InstanceReadsDisplayNamesAndRoundTripsValues) {
     } catch (const host::HostError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Misbehave has no option \"Sometimes\" (options: \"Clean\", \"Leave Program\", \"Leave Blend\", "
-                  "\"Change Alignment\", \"Leave Unit 1\", \"Raise GL Error\" or positions 0-5)");
+                  "\"Change Alignment\", \"Leave Unit 1\", \"Raise GL Error\", \"Leave Sampler\" or positions 0-6)");
     }
     EXPECT_THROW(instance.Set("Nothing", "1"), host::HostError);
     EXPECT_THROW(instance.SetFloat("Label", 1.0f), host::HostError);
@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TinyEffectMisbehaving,
                                            Misbehaviour{"Leave Blend", "blend enabled: 0 -> 1", false},
                                            Misbehaviour{"Change Alignment", "unpack alignment: 1 -> 4", false},
                                            Misbehaviour{"Leave Unit 1", "active texture unit: 0 -> 1", true},
-                                           Misbehaviour{"Raise GL Error", "GL error 0x0500 after process", false}),
+                                           Misbehaviour{"Raise GL Error", "GL error 0x0500 after process", false},
+                                           Misbehaviour{"Leave Sampler", "sampler on unit 2: 0 -> ", false}),
                          // Test names from the option ("LeaveProgram"), stable from run to run.
                          [](const ::testing::TestParamInfo<Misbehaviour>& test) {
                              std::string name;

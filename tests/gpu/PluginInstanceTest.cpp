@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,50 @@ TEST_F(RealPluginOnGl, PictureSmallerThanItsTextureComesOutWhole) {
     for (size_t i = 0; i < out.rgba.size(); ++i) error += std::abs(int(out.rgba[i]) - int(input.rgba[i]));
     EXPECT_LT(error / double(out.rgba.size()), 4.0) << "mean difference per channel";
     instance.Close();
+}
+
+// Pixels the plugin left transparent although its (opaque) input is not.
+size_t EmptyPixels(const host::Picture& input, const host::Picture& output) {
+    size_t empty = 0;
+    for (size_t i = 3; i < output.rgba.size() && i < input.rgba.size(); i += 4)
+        empty += input.rgba[i] > 0 && output.rgba[i] == 0;
+    return empty;
+}
+
+struct OutputShape {
+    uint32_t width, height;
+    // A second frame collects the first one's field read-back and tracks on it. Tall strips
+    // narrower than the grid keep a 480-wide grid up to the texture limit (437 x 16384 for
+    // 32 x 1200), as costly as a 4K frame here, so that one and the 4096 square get one frame.
+    int frames;
+};
+
+// From one pixel to a 4096 square, and strips so long that a field grid of the usual width would
+// be taller than any texture. One instance is resized through the shapes, so the programs are
+// built once; the host throws on a FAIL answer, a pending GL error or changed GL state after
+// any call.
+TEST_F(RealPluginOnGl, RendersOutputsOfAnyShape) {
+    const OutputShape shapes[] = {{1, 1, 2},     {2, 2, 2},     {16, 8192, 2},  {8192, 16, 2},
+                                  {1200, 32, 2}, {32, 1200, 1}, {4096, 4096, 1}};
+    std::string shapeName;
+    try {
+        host::PluginInstance instance(plugin_, shapes[0].width, shapes[0].height);
+        int frame = 0;
+        for (const OutputShape& shape : shapes) {
+            shapeName = std::to_string(shape.width) + "x" + std::to_string(shape.height);
+            instance.Resize(shape.width, shape.height);
+            const host::Picture input = TestPicture(shape.width, shape.height);
+            host::Picture out;
+            for (int i = 0; i < shape.frames; ++i, ++frame) {
+                instance.SetTime(frame / 30.0);
+                out = instance.Process(input);
+            }
+            EXPECT_EQ(EmptyPixels(input, out), 0u) << shapeName;
+        }
+        instance.Close();
+    } catch (const host::HostError& error) {
+        FAIL() << shapeName << ": " << error.what();
+    }
 }
 
 }  // namespace

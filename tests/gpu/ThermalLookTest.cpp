@@ -700,4 +700,37 @@ TEST_F(ThermalLookTest, HostTexturesOnTheBrandUnitsNeverShow) {
     EXPECT_EQ(differing, 0u);
 }
 
+// A sampler object bound on a unit overrides the filtering and wrapping of any texture there.
+// Whatever sampler the host leaves bound, on any unit, must neither reach the picture (the
+// fields, the input and the tracking need their own linear, clamped sampling) nor be taken
+// away: the host checks after every call that each unit still holds its sampler.
+TEST_F(ThermalLookTest, HostSamplerObjectsChangeNothing) {
+    const std::vector<std::pair<std::string, std::string>> settings = {{"Text_Size", "2"}};
+    const host::Picture clean = PluginFrame(settings, 1);
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    for (GLint unit = 0; unit < units; ++unit) glBindSampler(GLuint(unit), sampler);
+    const host::Picture sampled = PluginFrame(settings, 1);
+    for (GLint unit = 0; unit < units; ++unit) {
+        GLint bound = 0;
+        glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+        glGetIntegerv(GL_SAMPLER_BINDING, &bound);
+        EXPECT_EQ(GLuint(bound), sampler) << "unit " << unit;
+        glBindSampler(GLuint(unit), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteSamplers(1, &sampler);
+    ASSERT_EQ(clean.rgba.size(), sampled.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < clean.rgba.size(); i += 4)
+        differing += !std::equal(&clean.rgba[i], &clean.rgba[i] + 4, &sampled.rgba[i]);
+    EXPECT_EQ(differing, 0u) << "pixels changed by the host's sampler";
+}
+
 }  // namespace

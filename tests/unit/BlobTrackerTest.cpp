@@ -159,7 +159,12 @@ TEST(BlobTracker, IdsAreNeverReused) {
 }
 
 TEST(BlobTracker, SmoothingMovesTheBoxAShareOfTheWayPerStep) {
-    const struct { float blobSmooth, share; } cases[] = {{1.0f, 0.08f}, {0.0f, 0.7f}, {0.5f, 0.39f}};
+    // Blob_Smooth is stored as the host sends it; outside 0..1 it acts as its nearest end, so
+    // the box never overshoots its target or runs away from it.
+    const struct {
+        float blobSmooth, share;
+    } cases[] = {{1.0f, 0.08f}, {0.0f, 0.7f},   {0.5f, 0.39f},  {3.0f, 0.08f},
+                 {-2.0f, 0.7f}, {1e30f, 0.08f}, {-1e30f, 0.7f}, {std::nanf(""), 0.7f}};
     for (const auto& c : cases) {
         BlobTracker tracker;
         tracker.Step({At(0.5f, 0.5f)}, c.blobSmooth);

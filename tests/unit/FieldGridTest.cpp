@@ -7,28 +7,47 @@
 
 namespace {
 
+// GL 4.1 guarantees at least this GL_MAX_TEXTURE_SIZE.
+constexpr int kLeastMaxTextureSize = 16384;
+
 struct GridCase {
     uint32_t w, h;
-    int expectedHeight;
+    int maxTextureSize;
+    fx::GridSize expected;
 };
 
-TEST(FieldGrid, HeightFollowsViewportAspect) {
+TEST(FieldGrid, FollowsViewportAspectWithinTextureLimit) {
     const GridCase cases[] = {
-        {1920, 1080, 270}, {100, 1000, 4800}, {4000, 10, 16},  // minimum height
-        {0, 0, 480},                                           // sides taken as at least 1
-        {1000, 281, 135},                                      // 134.88 rounds up
-        {960, 1, 16},      {1280, 720, 270},  {3, 1, 160},
+        {1920, 1080, kLeastMaxTextureSize, {480, 270}},
+        {100, 1000, kLeastMaxTextureSize, {480, 4800}},
+        {4000, 10, kLeastMaxTextureSize, {480, 16}},    // minimum height
+        {0, 0, kLeastMaxTextureSize, {480, 480}},       // sides taken as at least 1
+        {1000, 281, kLeastMaxTextureSize, {480, 135}},  // 134.88 rounds up
+        {960, 1, kLeastMaxTextureSize, {480, 16}},
+        {1280, 720, kLeastMaxTextureSize, {480, 270}},
+        {3, 1, kLeastMaxTextureSize, {480, 160}},
+        {8192, 16, kLeastMaxTextureSize, {480, 16}},
+        // Taller than the limit: the long side is the limit, the short side follows the aspect.
+        {16, 8192, kLeastMaxTextureSize, {32, 16384}},   // 480 x 245760 otherwise
+        {32, 1200, kLeastMaxTextureSize, {437, 16384}},  // 436.9
+        {32, 1200, 8192, {218, 8192}},                   // 218.45
+        {1, 8192, kLeastMaxTextureSize, {16, 16384}},    // 2 wide by the aspect: minimum width
+        {1, 1, 256, {256, 256}},                         // a limit below the width shrinks it too
+        {1920, 1080, 256, {256, 144}},
+        {480, 7680, 7680, {480, 7680}},  // exactly at the limit: unchanged
     };
     for (const auto& c : cases) {
-        const fx::GridSize grid = fx::FieldGridFor(c.w, c.h);
-        EXPECT_EQ(grid.width, 480) << c.w << "x" << c.h;
-        EXPECT_EQ(grid.height, c.expectedHeight) << c.w << "x" << c.h;
+        const fx::GridSize grid = fx::FieldGridFor(c.w, c.h, c.maxTextureSize);
+        EXPECT_EQ(grid, c.expected) << c.w << "x" << c.h << " limit " << c.maxTextureSize << ": " << grid.width << "x"
+                                    << grid.height;
     }
 }
 
 TEST(FieldGrid, HalvesRoundAwayFromZero) {
     // 33 x 480 / 960 = 16.5
-    EXPECT_EQ(fx::FieldGridFor(960, 33).height, 17);
+    EXPECT_EQ(fx::FieldGridFor(960, 33, kLeastMaxTextureSize).height, 17);
+    // Over the limit: 1000 x 33 / 2000 = 16.5 on the short side.
+    EXPECT_EQ(fx::FieldGridFor(33, 2000, 1000), (fx::GridSize{17, 1000}));
 }
 
 TEST(FieldGrid, TexelIsOneOverGrid) {

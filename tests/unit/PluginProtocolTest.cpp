@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -158,6 +159,16 @@ TEST_F(InstanceTest, HostStateStartsAtTheProtocolDefaults) {
     name = "Changed";  // the instance keeps its own copy
     EXPECT_EQ(effect.GetHostName(), "Host");
     EXPECT_EQ(effect.GetHostVersion(), "");
+}
+
+TEST_F(InstanceTest, NonFiniteHostTimesCountAsNoTime) {
+    effect.SetTime(2.5);
+    for (double time : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        EXPECT_EQ(effect.SetTime(time), ffgl::kSuccess);
+        EXPECT_EQ(effect.GetHostTime(), 2.5) << time;
+    }
+    effect.SetTime(2.6);
+    EXPECT_EQ(effect.GetHostTime(), 2.6);
 }
 
 TEST_F(InstanceTest, MainTextCarriesTheEffectSwitches) {
