@@ -1,6 +1,6 @@
 #include "brand/BrandFrame.h"
 
-#include "framework/FXBase.h"
+#include "framework/MainPassUnits.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ void BrandFrame::Update(ffgl::ShaderProgram& program, std::vector<std::string>& 
     uniforms_.SetLogo(logoSettings, logo_);
 
     // Without a texture of its own (none could be made) the framework's empty one stays bound.
-    if (atlas_.Texture() != 0) BindOnUnits({FXBase::kBrandTextUnit}, atlas_.Texture());
-    program.SetInt("brandTex", static_cast<int>(FXBase::kBrandTextUnit));
-    program.SetInt("brandLogo", static_cast<int>(FXBase::kBrandLogoUnit));
+    if (atlas_.Texture() != 0) BindOnUnits({fx::kUnitBrandText}, atlas_.Texture());
+    program.SetInt("brandTex", static_cast<int>(fx::kUnitBrandText));
+    program.SetInt("brandLogo", static_cast<int>(fx::kUnitBrandLogo));
     program.SetVec4Array("brandRow", uniforms_.row, kBrandRows);
     program.SetInt("brandLines", uniforms_.lines);
     program.SetVec4("brandLogoInfo", uniforms_.logoInfo[0], uniforms_.logoInfo[1], uniforms_.logoInfo[2],
@@ -41,7 +41,7 @@ void BrandFrame::Update(ffgl::ShaderProgram& program, std::vector<std::string>& 
                     uniforms_.logoPos[3]);
 }
 
-void BrandFrame::AfterDraw() { BindOnUnits({FXBase::kBrandTextUnit, FXBase::kBrandLogoUnit}, 0); }
+void BrandFrame::AfterDraw() { BindOnUnits({fx::kUnitBrandText, fx::kUnitBrandLogo}, 0); }
 
 void BrandFrame::Release() {
     atlas_.Release();

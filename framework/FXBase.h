@@ -56,11 +56,6 @@ public:
     // "Fragment" and the ones after it give materials 0 to 9.
     static int DebrisMaterial(float materialValue, int autoDebrisMaterial);
 
-    // Texture units of the main pass that hold the brand texture and the logo (`brandTex`,
-    // `brandLogo`); the framework keeps an empty texture on them until a brand layer binds its own.
-    static constexpr GLuint kBrandTextUnit = 14;
-    static constexpr GLuint kBrandLogoUnit = 13;
-
     // Scope presets choosing the defaults of Scope and Mask_Source.
     static constexpr int kScopePersonLumaKey = 1;
     static constexpr int kScopeFullFrame = 2;
@@ -82,6 +77,10 @@ protected:
     void EnableMotionField() { options_.motionField = true; }
     void EnableBrand() { options_.brand = true; }
     // Optional passes; call before SetupEffect, which assembles the variants they need.
+    // History: count 1..4 past frames at `scale` of the viewport, one every `interval` seconds
+    // (at least 0.02). Pre-pass: `scale` of the render size within `budget` pixels (at least
+    // 4096), or exactly fixedWidth x fixedHeight when both are set. Memory: `scale` of the
+    // viewport, `iterations` passes per frame (at least 1). Scales are taken within 0..16.
     void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
     void EnablePre(float scale = 0.5f, int budget = 1036800, int fixedWidth = 0, int fixedHeight = 0);
     void EnableState(float scale = 1.0f, int iterations = 1);
@@ -136,6 +135,19 @@ private:
     GLuint RunInputStage(const FrameValues& frame);
     void RunFieldPasses(const FrameValues& frame);
     void RunMainPass(const FrameValues& frame);
+    // History capture, pre-pass and memory pass, each when enabled (FXBaseOptionalPasses.cpp).
+    void RunOptionalPasses(const FrameValues& frame);
+    void RunHistoryCapture(const FrameValues& frame);
+    void RunPrePass(const FrameValues& frame);
+    void RunMemoryPass(const FrameValues& frame);
+    // The uniforms the pre and memory programs share with the main program.
+    void SetEffectPassUniforms(ffgl::ShaderProgram& program, const FrameValues& frame, float resolutionWidth,
+                               float resolutionHeight, fx::TextureUnitBindings& units);
+    // The newest pre-pass picture and the newest state on their units, with their sizes.
+    void BindPre(ffgl::ShaderProgram& program, fx::TextureUnitBindings& units);
+    void BindState(ffgl::ShaderProgram& program, fx::TextureUnitBindings& units);
+    // The optional passes' results on the main program.
+    void SetOptionalPassUniforms(fx::TextureUnitBindings& units);
     bool BindScaledOutput(const FrameValues& frame);
     void SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units);
     bool CreateBrandPlaceholder();

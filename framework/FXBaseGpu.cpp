@@ -2,30 +2,27 @@
 //
 // A frame runs, in this order: field-grid targets; edge stabilisation of the input (and the
 // motion reveal); mask, blurs and field smoothing; motion; physics and inertia; FieldsReady;
-// the main pass into the host framebuffer or a scaled target; the upscale blit.
+// the optional history, pre-pass and memory passes; the main pass into the host framebuffer
+// or a scaled target; the upscale blit. The pass timer and the performance log wrap it.
 #include "framework/FXBase.h"
 
 #include "ffgl/gl/ScopedBindings.h"
+#include "framework/MainPassUnits.h"
 #include "framework/PassDraw.h"
+#include "framework/PassTimer.h"
 #include "framework/RenderScale.h"
 #include "framework/TemporalRates.h"
 
 #include <algorithm>
 #include <optional>
 
+using fx::PassStage;
+
 namespace {
 
 // Above this many scaled output pixels the inertia low-pass runs once per frame at the
 // field grid instead of nine taps per output pixel.
 constexpr double kInertiaPrefilterPixels = 4000000.0;
-
-// Texture units of the main pass.
-constexpr GLuint kUnitInput = 0;
-constexpr GLuint kUnitMaskField = 1;
-constexpr GLuint kUnitMotionField = 3;
-constexpr GLuint kUnitPhysField = 5;
-constexpr GLuint kUnitRevealField = 6;
-constexpr GLuint kUnitInertiaField = 15;
 
 // The part of an input texture that holds the picture (content size over allocated size).
 float ContentFraction(uint32_t content, uint32_t allocated) {
@@ -38,10 +35,13 @@ bool IsFullScale(float scale) { return scale >= fx::kFullScaleThreshold; }
 
 uint32_t FXBase::InitGpuPasses() {
     fx::FXGpuState& g = gpu_;
-    const bool compiled = g.maskPass.Compile() && g.blurPass.Compile() &&
-                          (!Options().motionField || g.motionPass.Compile()) && g.physicsPass.Compile() &&
-                          g.input.Compile() && g.smoothingPass.Compile() &&
-                          (!Options().genericInertia || g.inertiaPass.Compile());
+    const FXOptionalPasses& optional = OptionalPasses();
+    const bool compiled =
+        g.maskPass.Compile() && g.blurPass.Compile() && (!Options().motionField || g.motionPass.Compile()) &&
+        (!optional.stateEnabled || g.memory.Compile(GetVertexShader(), ComposeFragmentSource(StateText()))) &&
+        (!optional.preEnabled || g.pre.Compile(GetVertexShader(), ComposeFragmentSource(PreText()))) &&
+        (optional.historyCount == 0 || g.echo.Compile()) && g.physicsPass.Compile() && g.input.Compile() &&
+        g.smoothingPass.Compile() && (!Options().genericInertia || g.inertiaPass.Compile());
     if (!compiled || (Options().brand && !CreateBrandPlaceholder())) return ffgl::kFail;
     return ffgl::kSuccess;
 }
@@ -63,6 +63,10 @@ void FXBase::ReleaseGpuPasses() {
     g.input.Release();
     g.copyPass.Release();
     g.brandPlaceholder.Release();
+    g.echo.Release();
+    g.pre.Release();
+    g.memory.Release();
+    g.perfLog.Release();
     g.fields.Release();
     ReleaseSharedTarget(fx::SharedSlot::ScaledOutput);
     ReleaseSharedTarget(fx::SharedSlot::DebrisOutput);
@@ -96,20 +100,28 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     frame.maxV = ContentFraction(frame.input.height, frame.input.hardwareHeight);
     frame.fieldTexel = fx::FieldTexelOf(grid);
     glGetIntegerv(GL_VIEWPORT, frame.viewport);
+    gpu_.perfLog.FrameStart();
     const int w = frame.viewport[2];
     const int h = frame.viewport[3];
     frame.scale = RenderScale(w, h);
     frame.scaled = fx::ScaledRenderSize(w, h, frame.scale);
     frame.inertiaPre = Options().genericInertia &&
                        static_cast<double>(frame.scaled.width) * frame.scaled.height > kInertiaPrefilterPixels;
+    fx::PassTimer& timer = fx::PassTimer::Instance();
+    timer.BeginStage(PassStage::Stab);
     frame.edgeSmooth = ParamValueOr("Edge_Smooth", 0.8f);
     frame.amin = fx::EdgeSmoothRate(frame.edgeSmooth, gpu_.frameStep.Seconds());
 
     frame.workingInput = RunInputStage(frame);
+    timer.BeginStage(PassStage::Fields);
     RunFieldPasses(frame);
     glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
     FieldsReady();
+    RunOptionalPasses(frame);
+    timer.BeginStage(PassStage::Main);
     RunMainPass(frame);
+    timer.EndFrame();
+    gpu_.perfLog.FrameEnd(w, h, frame.scale);
     return ffgl::kSuccess;
 }
 
@@ -189,26 +201,26 @@ bool FXBase::BindScaledOutput(const FrameValues& frame) {
 void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units) {
     fx::FXGpuState& g = gpu_;
     ffgl::ShaderProgram& program = MainProgram();
-    units.Bind(kUnitMaskField, g.fields.history.Newest().Texture());
-    program.SetInt("maskField", kUnitMaskField);
+    units.Bind(fx::kUnitMaskField, g.fields.history.Newest().Texture());
+    program.SetInt("maskField", fx::kUnitMaskField);
     program.SetFloat("beatClock", g.beatClock.Advance(GetBarPhase()));
     if (Options().motionField) {
-        units.Bind(kUnitMotionField, g.fields.motion.Newest().Texture());
-        program.SetInt("motionField", kUnitMotionField);
+        units.Bind(fx::kUnitMotionField, g.fields.motion.Newest().Texture());
+        program.SetInt("motionField", fx::kUnitMotionField);
     }
-    units.Bind(kUnitPhysField, g.fields.physics.Newest().Texture());
-    program.SetInt("physField", kUnitPhysField);
+    units.Bind(fx::kUnitPhysField, g.fields.physics.Newest().Texture());
+    program.SetInt("physField", fx::kUnitPhysField);
     if (Options().genericInertia) {
         if (frame.inertiaPre) {
-            units.Bind(kUnitInertiaField, g.fields.inertia.Texture());
-            program.SetInt("inertiaField", kUnitInertiaField);
+            units.Bind(fx::kUnitInertiaField, g.fields.inertia.Texture());
+            program.SetInt("inertiaField", fx::kUnitInertiaField);
         }
         program.SetFloat("fxInertiaPre", frame.inertiaPre ? 1.0f : 0.0f);
     }
     const ffgl::OffscreenTarget& reveal = g.input.RevealField();
     if (Options().motionReveal && reveal.Exists()) {
-        units.Bind(kUnitRevealField, reveal.Texture());
-        program.SetInt("revealField", kUnitRevealField);
+        units.Bind(fx::kUnitRevealField, reveal.Texture());
+        program.SetInt("revealField", fx::kUnitRevealField);
     }
 }
 
@@ -216,15 +228,16 @@ void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings&
 // brand layer binds its text and logo textures there.
 void FXBase::BindBrandPlaceholders(fx::TextureUnitBindings& units) {
     ffgl::ShaderProgram& program = MainProgram();
-    units.Bind(kBrandLogoUnit, gpu_.brandPlaceholder.Texture());
-    program.SetInt("brandLogo", kBrandLogoUnit);
-    units.Bind(kBrandTextUnit, gpu_.brandPlaceholder.Texture());
-    program.SetInt("brandTex", kBrandTextUnit);
+    units.Bind(fx::kUnitBrandLogo, gpu_.brandPlaceholder.Texture());
+    program.SetInt("brandLogo", fx::kUnitBrandLogo);
+    units.Bind(fx::kUnitBrandText, gpu_.brandPlaceholder.Texture());
+    program.SetInt("brandTex", fx::kUnitBrandText);
 }
 
 // The effect's own program, into the host framebuffer or into the scaled output target that
 // the blit then enlarges into the host framebuffer.
 void FXBase::RunMainPass(const FrameValues& frame) {
+    fx::PassTimer& timer = fx::PassTimer::Instance();
     ffgl::ShaderProgram& program = MainProgram();
     const bool scaled = !IsFullScale(frame.scale) && BindScaledOutput(frame);
     const ffgl::OffscreenTarget* scaledTarget =
@@ -240,11 +253,12 @@ void FXBase::RunMainPass(const FrameValues& frame) {
         }
         ffgl::ScopedProgramBinding programBinding(program.Handle());
         fx::TextureUnitBindings units;
-        units.Bind(kUnitInput, frame.workingInput);
-        program.SetInt("inputTexture", kUnitInput);
+        units.Bind(fx::kUnitInput, frame.workingInput);
+        program.SetInt("inputTexture", fx::kUnitInput);
         program.SetVec2("maxUV", frame.maxU, frame.maxV);
         program.SetVec2("fieldTexel", frame.fieldTexel.x, frame.fieldTexel.y);
         SetFieldUniforms(frame, units);
+        SetOptionalPassUniforms(units);
         if (Options().brand) {
             BindBrandPlaceholders(units);
             SetBrandUniforms(program.Handle());
@@ -254,8 +268,10 @@ void FXBase::RunMainPass(const FrameValues& frame) {
         AfterDraw();
         if (Options().brand) AfterBrandDraw();
     }
+    timer.BeginStage(PassStage::Blit);
     if (scaledTarget) {
         glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
         gpu_.copyPass.Draw(Quad(), scaledTarget->Texture());
     }
+    timer.BeginStage(PassStage::Debris);
 }

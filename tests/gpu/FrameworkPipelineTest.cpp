@@ -2,6 +2,7 @@
 // the scaled output and its blit, the shared target pool, the per-frame values the main pass
 // gets, the brand units, and what GL release and a new GL initialisation leave behind.
 #include "FrameworkRig.h"
+#include "LiveGlObjects.h"
 
 #include "framework/InternalProgram.h"
 #include "framework/SharedTargetPool.h"
@@ -222,20 +223,6 @@ TEST(Pipeline, BrandSamplersReadTransparentUntilTheBrandLayerBindsTextures) {
     glDeleteTextures(1, &hostTexture);
 }
 
-// Names of GL objects alive in the current context, by kind, among the first few thousand.
-std::vector<int> LiveGlObjects() {
-    std::vector<int> counts(6, 0);
-    for (GLuint name = 1; name < 4096; ++name) {
-        counts[0] += glIsTexture(name);
-        counts[1] += glIsFramebuffer(name);
-        counts[2] += glIsProgram(name);
-        counts[3] += glIsShader(name);
-        counts[4] += glIsBuffer(name);
-        counts[5] += glIsVertexArray(name);
-    }
-    return counts;
-}
-
 // A moving, partly transparent bar over a grey background, at 60 frames per second.
 host::Picture MovingBar(int frame) {
     host::Picture picture(96, 32);
@@ -276,7 +263,7 @@ TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) 
         // The fields did change over the session, so the comparison says something.
         EXPECT_FALSE(first.front().rgba == first.back().rgba);
     }  // GL release, then the host's own texture and framebuffers go
-    EXPECT_EQ(LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
+    EXPECT_EQ(LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays, queries";
 }
 
 TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder) {

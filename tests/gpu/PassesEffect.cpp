@@ -1,0 +1,16 @@
+#include "PassesEffect.h"
+
+host::EglContext& PassesContext() {
+    static host::EglContext context;
+    context.MakeCurrent();
+    return context;
+}
+
+host::Picture GreyPicture(uint32_t w, uint32_t h, uint8_t grey) {
+    host::Picture picture(w, h);
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        picture.rgba[i] = picture.rgba[i + 1] = picture.rgba[i + 2] = grey;
+        picture.rgba[i + 3] = 255;
+    }
+    return picture;
+}
