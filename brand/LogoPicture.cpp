@@ -6,6 +6,16 @@
 #include <climits>
 #include <memory>
 
+namespace {
+
+// stb_image leaves its failure reason unset, stale or empty on some paths: it only adds detail.
+std::string DecodeFailure(const char* what) {
+    const char* reason = stbi_failure_reason();
+    return reason && *reason ? std::string(what) + " (" + reason + ")" : std::string(what);
+}
+
+}  // namespace
+
 std::optional<LogoPicture> DecodeLogoPicture(const uint8_t* data, size_t size, std::string& error) {
     if (!data || size < 1 || size > kLogoMaxFileBytes) {
         error = "empty or too large";
@@ -16,7 +26,7 @@ std::optional<LogoPicture> DecodeLogoPicture(const uint8_t* data, size_t size, s
     int height = 0;
     int channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) {
-        error = stbi_failure_reason() ? stbi_failure_reason() : "unknown format";
+        error = DecodeFailure("not a PNG, JPEG, BMP, GIF or TGA picture");
         return std::nullopt;
     }
     if (width < 1 || height < 1 ||
@@ -28,7 +38,7 @@ std::optional<LogoPicture> DecodeLogoPicture(const uint8_t* data, size_t size, s
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4),
                                                      &stbi_image_free);
     if (!pixels || width < 1 || height < 1) {
-        error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
+        error = DecodeFailure("corrupt picture");
         return std::nullopt;
     }
     return ReduceLogoPicture(pixels.get(), width, height);

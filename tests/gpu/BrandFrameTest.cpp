@@ -7,7 +7,7 @@
 #include "brand/BrandFrame.h"
 #include "brand/LineRaster.h"
 #include "embedded/EmbeddedResource.h"
-#include "framework/FXBase.h"
+#include "framework/MainPassUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ protected:
     // Line `line` drawn by the probe over a target of `width` x 64 pixels, rows top first.
     std::vector<uint8_t> DrawnRow(int line, int width) {
         rig_->Program().SetInt("probeLine", line);
-        glActiveTexture(GL_TEXTURE0 + FXBase::kBrandTextUnit);
+        glActiveTexture(GL_TEXTURE0 + fx::kUnitBrandText);
         glBindTexture(GL_TEXTURE_2D, brand_.Atlas().Texture());
         const std::vector<Rgba> pixels = rig_->Draw(width, kBrandRowHeight);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -90,7 +90,7 @@ TEST_F(BrandFrameTest, RowsReachTheShaderWithTheirWidths) {
     for (const FontEntry* font : {&PixelFont(), &ShareTechMono()}) {
         Update(lines, *font);
         EXPECT_EQ(ProgramInt("brandLines"), 4);
-        EXPECT_EQ(ProgramInt("brandTex"), int(FXBase::kBrandTextUnit));
+        EXPECT_EQ(ProgramInt("brandTex"), int(fx::kUnitBrandText));
         for (int line = 0; line < kBrandRows; ++line) {
             const RowRaster raster =
                 line < 4 ? RasteriseRow(*font, kBrandTextureWidth, kBrandRowHeight, lines[line]) : RowRaster{};
@@ -187,14 +187,14 @@ TEST_F(BrandFrameTest, LeavesTheHostsUnpackStateAndBindingsAsFound) {
     EXPECT_EQ(integer(GL_UNPACK_SKIP_PIXELS), 2);
     EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(hostTexture));
-    glActiveTexture(GL_TEXTURE0 + FXBase::kBrandTextUnit);
+    glActiveTexture(GL_TEXTURE0 + fx::kUnitBrandText);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(brand_.Atlas().Texture()));
     glActiveTexture(GL_TEXTURE3);
 
     brand_.AfterDraw();
     EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE3);
     EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), GLint(hostTexture));
-    for (GLuint unit : {FXBase::kBrandTextUnit, FXBase::kBrandLogoUnit}) {
+    for (GLuint unit : {fx::kUnitBrandText, fx::kUnitBrandLogo}) {
         glActiveTexture(GL_TEXTURE0 + unit);
         EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0) << "unit " << unit;
     }
