@@ -5,6 +5,7 @@
 #include "../unit/TestPicture.h"
 #include "ScopedEnvironment.h"
 #include "TestDocumentsFolder.h"
+#include "brand/BrandLogo.h"
 #include "brand/LogoCache.h"
 #include "ffgl/CFFGLPlugin.h"
 #include "ffgl/Dispatch.h"
@@ -52,17 +53,17 @@ struct Box {
     double left, top, right, bottom;
 };
 
-class BrandLogo : public ::testing::Test {
+class LogoFrames : public ::testing::Test {
 protected:
-    static constexpr uint32_t kWidth = 480;
-    static constexpr uint32_t kHeight = 270;
+    static constexpr uint32_t kWidth = 320;
+    static constexpr uint32_t kHeight = 180;
 
-    BrandLogo() {
+    LogoFrames() {
         Context().MakeCurrent();
         platform::SetMonotonicSource(&SteppedClock);
         fs::create_directories(folder_);
     }
-    ~BrandLogo() override {
+    ~LogoFrames() override {
         platform::SetMonotonicSource(nullptr);
         fs::remove_all(folder_);
     }
@@ -152,16 +153,16 @@ protected:
     host::LoadedPlugin plugin_{&ffgl::Dispatch};
 };
 
-TEST_F(BrandLogo, EveryScreenPlacementPutsThePictureInItsBoxSizedAndMoved) {
+TEST_F(LogoFrames, EveryScreenPlacementPutsThePictureInItsBoxSizedAndMoved) {
     Flir flir(plugin_);
     flir.instance.SetText("Logo", "\"" + GreenLogo() + "\"\n");
     const struct {
         int place;
         float size, x, y;
     } cases[] = {
-        {2, 1.0f, 0.0f, 0.0f}, {3, 1.0f, 0.0f, 0.0f},   {4, 1.0f, 0.0f, 0.0f},  {5, 1.0f, 0.0f, 0.0f},
-        {6, 1.0f, 0.0f, 0.0f}, {3, 2.0f, -0.1f, -0.2f}, {6, 0.5f, 0.25f, 0.1f}, {4, 3.0f, 0.05f, 0.02f},
-        {2, 4.0f, 0.0f, 0.0f},  // wider than 92 % of the frame: shrunk to that width
+        {2, 1.0f, 0.0f, 0.0f},  {3, 1.0f, 0.0f, 0.0f},   {4, 1.0f, 0.0f, 0.0f},
+        {5, 1.0f, 0.0f, 0.0f},  {6, 1.0f, 0.0f, 0.0f},   {3, 2.0f, -0.1f, -0.2f},
+        {6, 0.5f, 0.25f, 0.1f}, {4, 3.0f, 0.05f, 0.02f}, {2, 4.0f, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
         flir.instance.SetOptionPosition("Logo_Place", uint32_t(c.place));
@@ -179,7 +180,7 @@ TEST_F(BrandLogo, EveryScreenPlacementPutsThePictureInItsBoxSizedAndMoved) {
     flir.instance.Close();
 }
 
-TEST_F(BrandLogo, WithTextDrawsBesideTheTitleAndOffDrawsNothing) {
+TEST_F(LogoFrames, WithTextDrawsBesideTheTitleAndOffDrawsNothing) {
     Flir flir(plugin_);
     flir.instance.SetText("Logo", GreenLogo());
     flir.instance.SetFloat("Text_Size", 2.0f);
@@ -205,7 +206,7 @@ TEST_F(BrandLogo, WithTextDrawsBesideTheTitleAndOffDrawsNothing) {
     flir.instance.Close();
 }
 
-TEST_F(BrandLogo, TwoInstancesShareOneTextureAndOneKeepsItWhenTheOtherLetsGo) {
+TEST_F(LogoFrames, TwoInstancesShareOneTextureAndOneKeepsItWhenTheOtherLetsGo) {
     const std::string path = GreenLogo();
     const int before = LogoCacheEntries();
     Flir first(plugin_);
@@ -228,7 +229,7 @@ TEST_F(BrandLogo, TwoInstancesShareOneTextureAndOneKeepsItWhenTheOtherLetsGo) {
     EXPECT_EQ(LogoCacheEntries(), before) << "the last one frees the entry";
 }
 
-TEST_F(BrandLogo, AChangedFileShowsAtTheNextCheckAndAVanishedOneLeavesNoLogo) {
+TEST_F(LogoFrames, AChangedFileShowsAtTheNextCheckAndAVanishedOneLeavesNoLogo) {
     const std::string path = GreenLogo();
     Flir flir(plugin_);
     flir.instance.SetText("Logo", path);
@@ -258,7 +259,7 @@ TEST_F(BrandLogo, AChangedFileShowsAtTheNextCheckAndAVanishedOneLeavesNoLogo) {
     flir.instance.Close();
 }
 
-TEST_F(BrandLogo, AnEmptyLogoTextTakesTheLogoFromTheDocumentsFolder) {
+TEST_F(LogoFrames, AnEmptyLogoTextTakesTheLogoFromTheDocumentsFolder) {
     fs::create_directories(TestPackFolder());
     const std::string file = TestPackFolder() + "logo.png";
     WriteFile(file, SolidPicture(PictureFormat::kPng, 30, 10, 0, 255, 0));
@@ -272,7 +273,7 @@ TEST_F(BrandLogo, AnEmptyLogoTextTakesTheLogoFromTheDocumentsFolder) {
     flir.instance.Close();
 }
 
-TEST_F(BrandLogo, BadFilesDrawNoLogoWithOneLogLineAndNoStall) {
+TEST_F(LogoFrames, BadFilesDrawNoLogoWithOneLogLineAndNoStall) {
     const std::vector<uint8_t> png = SolidPicture(PictureFormat::kPng, 64, 64, 0, 255, 0);
     WriteFile(folder_ + "/empty.png", {});
     WriteFile(folder_ + "/truncated.png", std::vector<uint8_t>(png.begin(), png.begin() + 60));
@@ -289,14 +290,22 @@ TEST_F(BrandLogo, BadFilesDrawNoLogoWithOneLogLineAndNoStall) {
     for (const std::string& path : cases) {
         testing::internal::CaptureStderr();
         flir.instance.SetText("Logo", " '" + path + "' ");
-        const auto start = std::chrono::steady_clock::now();
         flir.Frame();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         g_now += 2.5;
         flir.Frame();
         EXPECT_EQ(LogLines(testing::internal::GetCapturedStderr()), 1) << path;
         EXPECT_FLOAT_EQ(flir.Brand().Uniforms().logoInfo[0], 0.0f) << path;
-        EXPECT_LT(ms, 1000.0) << path;
+    }
+    // What a bad file costs the render thread: the look at it and its refusal, without a frame.
+    for (const std::string& path : cases) {
+        BrandLogo logo;
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        logo.Update(path);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        logo.Release();
+        testing::internal::GetCapturedStderr();
+        EXPECT_LT(ms, 100.0) << path;
     }
     // A name that is not UTF-8 is a name like any other.
     const std::string latin1 = folder_ + "/caf\xe9.png";
