@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 template <class Base>
@@ -34,7 +35,7 @@ protected:
         DeclareLogo(defaultPlacement);
     }
 
-    // Frees the brand texture before the layers below free theirs.
+    // Frees the brand texture and lets go of the logo before the layers below free theirs.
     void ReleaseGpuPasses() override {
         brand_.Release();
         Base::ReleaseGpuPasses();
@@ -51,7 +52,8 @@ protected:
         logo.x = this->ParamValueOr("Logo_X", logo.x);
         logo.y = this->ParamValueOr("Logo_Y", logo.y);
         logo.opacity = this->ParamValueOr("Logo_Opacity", logo.opacity);
-        brand_.Update(this->MainProgram(), lines_, SelectFontEntry(this->ParamValueOr("Font", 0.0f)), logo);
+        const std::string_view logoText = TextOf(this->FindParam("Logo"));
+        brand_.Update(this->MainProgram(), lines_, SelectFontEntry(this->ParamValueOr("Font", 0.0f)), logoText, logo);
     }
 
     void AfterBrandDraw() override { brand_.AfterDraw(); }
@@ -61,13 +63,17 @@ protected:
     virtual void CollectBrandLines(std::vector<std::string>& lines) {
         for (const BrandTextBlock& block : textBlocks_) {
             const std::shared_ptr<ffglqs::Param> param = this->FindParam(block.paramName);
-            const auto* text =
-                param && param->HoldsText() ? static_cast<const ffglqs::ParamText*>(param.get()) : nullptr;
-            AppendBlockLines(text ? std::string_view(text->GetText()) : std::string_view(), block.rows, lines);
+            AppendBlockLines(TextOf(param), block.rows, lines);
         }
     }
 
 private:
+    // The text of a text or file parameter; empty for any other or none.
+    static std::string_view TextOf(const std::shared_ptr<ffglqs::Param>& param) {
+        if (!param || !param->HoldsText()) return {};
+        return static_cast<const ffglqs::ParamText*>(param.get())->GetText();
+    }
+
     void DeclareTextBlock(const BrandTextBlockDefinition& block) {
         if (!this->FindParam(block.name)) {
             auto text = std::make_shared<ffglqs::ParamText>(block.name, block.defaultText);

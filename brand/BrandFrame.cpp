@@ -20,7 +20,7 @@ void BindOnUnits(std::initializer_list<GLuint> units, GLuint texture) {
 }  // namespace
 
 void BrandFrame::Update(ffgl::ShaderProgram& program, std::vector<std::string>& lines, const FontEntry& font,
-                        const BrandLogoSettings& logoSettings) {
+                        std::string_view logoText, const BrandLogoSettings& logoSettings) {
     if (lines.size() > static_cast<size_t>(kBrandRows)) lines.resize(kBrandRows);
     const BrandTimeTexts& now = clock_.Now();
     for (std::string& line : lines) SubstituteBrandTokens(line, now);
@@ -29,11 +29,12 @@ void BrandFrame::Update(ffgl::ShaderProgram& program, std::vector<std::string>& 
     uniforms_ = BrandUniforms{};
     uniforms_.lines = static_cast<int>(lines.size());
     for (int i = 0; i < uniforms_.lines; ++i) uniforms_.SetLine(i, atlas_.RenderRow(i, font, lines[i]));
-    uniforms_.SetLogo(logoSettings, logo_);
+    logo_.Update(logoText);
+    uniforms_.SetLogo(logoSettings, logo_.State());
 
-    // Without a texture of its own (none could be made) the framework's empty one stays bound;
-    // so does it on the logo unit while no logo picture is held.
+    // Without a texture of its own (none could be made) the framework's empty one stays bound.
     if (atlas_.Texture() != 0) BindOnUnits({fx::kUnitBrandText}, atlas_.Texture());
+    if (logo_.Texture() != 0) BindOnUnits({fx::kUnitBrandLogo}, logo_.Texture());
     program.SetInt("brandTex", static_cast<int>(fx::kUnitBrandText));
     program.SetInt("brandLogo", static_cast<int>(fx::kUnitBrandLogo));
     program.SetVec4Array("brandRow", uniforms_.row, kBrandRows);
@@ -48,5 +49,5 @@ void BrandFrame::AfterDraw() { BindOnUnits({fx::kUnitBrandText, fx::kUnitBrandLo
 
 void BrandFrame::Release() {
     atlas_.Release();
-    logo_ = BrandLogoState{};
+    logo_.Release();
 }

@@ -3,9 +3,26 @@
 // POSIX systems use the bytes as they are.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// When a regular file was last modified (whole seconds since the epoch) and its size in bytes.
+struct FileStamp {
+    int64_t modifiedSeconds = 0;
+    uint64_t size = 0;
+};
+
+// The stamp of the regular file at the path; empty for a missing path, a folder or a device.
+std::optional<FileStamp> RegularFileStamp(const std::string& path);
+
+// The whole content of the regular file at the path when it holds 1 to maxBytes bytes; empty
+// when it is missing, not a regular file (opening never blocks on a pipe), empty, larger, or
+// cannot be read to its end.
+std::optional<std::vector<uint8_t>> ReadRegularFile(const std::string& path, uint64_t maxBytes);
 
 // True when something exists at the path (a file or a folder).
 bool PathExists(const std::string& path);

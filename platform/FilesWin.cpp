@@ -53,5 +53,31 @@ bool AppendToFile(const std::string& path, const std::string& bytes) {
     return written && closed;
 }
 
+std::optional<FileStamp> RegularFileStamp(const std::string& path) {
+    const std::wstring wide = Utf8ToWide(path);
+    struct _stat64 status {};
+    if (wide.empty() || _wstat64(wide.c_str(), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        return std::nullopt;
+    }
+    return FileStamp{static_cast<int64_t>(status.st_mtime), static_cast<uint64_t>(status.st_size)};
+}
+
+std::optional<std::vector<uint8_t>> ReadRegularFile(const std::string& path, uint64_t maxBytes) {
+    const std::optional<FileStamp> stamp = RegularFileStamp(path);
+    if (!stamp || stamp->size < 1 || stamp->size > maxBytes) return std::nullopt;
+    std::FILE* file = _wfopen(Utf8ToWide(path).c_str(), L"rb");
+    if (!file) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    if (_fseeki64(file, 0, SEEK_END) == 0) {
+        const int64_t size = _ftelli64(file);
+        if (size >= 1 && static_cast<uint64_t>(size) <= maxBytes && _fseeki64(file, 0, SEEK_SET) == 0) {
+            std::vector<uint8_t> content(static_cast<size_t>(size));
+            if (std::fread(content.data(), 1, content.size(), file) == content.size()) bytes = std::move(content);
+        }
+    }
+    std::fclose(file);
+    return bytes;
+}
+
 }  // namespace platform
 #endif

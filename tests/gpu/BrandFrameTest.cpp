@@ -45,7 +45,7 @@ protected:
     }
 
     void Update(Lines lines, const FontEntry& font) {
-        brand_.Update(rig_->Program(), lines, font, BrandLogoSettings{});
+        brand_.Update(rig_->Program(), lines, font, "", BrandLogoSettings{});
         ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 

@@ -1,8 +1,12 @@
 #include "PassesEffect.h"
 
+#include "ffgl/gl/GlewLoader.h"
+
 host::EglContext& PassesContext() {
     static host::EglContext context;
     context.MakeCurrent();
+    // The tests count GL objects through this process's own entry points, not the plugin's.
+    ffgl::InitGlewOnce();
     return context;
 }
 

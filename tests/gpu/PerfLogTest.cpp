@@ -6,6 +6,7 @@
 #include "TestDocumentsFolder.h"
 #include "ffgl/Dispatch.h"
 #include "ffgl/gl/Gl.h"
+#include "ffgl/gl/GlewLoader.h"
 #include "host/EglContext.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
@@ -119,6 +120,7 @@ class PerfLogEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         Context().MakeCurrent();
+        ffgl::InitGlewOnce();  // LiveQueries counts through this process's own entry points
         unsetenv("FX_PERF");
         fs::remove_all(TestPackFolder());
     }
