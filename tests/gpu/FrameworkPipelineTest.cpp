@@ -222,20 +222,6 @@ TEST(Pipeline, BrandSamplersReadTransparentUntilTheBrandLayerBindsTextures) {
     glDeleteTextures(1, &hostTexture);
 }
 
-// Names of GL objects alive in the current context, by kind, among the first few thousand.
-std::vector<int> LiveGlObjects() {
-    std::vector<int> counts(6, 0);
-    for (GLuint name = 1; name < 4096; ++name) {
-        counts[0] += glIsTexture(name);
-        counts[1] += glIsFramebuffer(name);
-        counts[2] += glIsProgram(name);
-        counts[3] += glIsShader(name);
-        counts[4] += glIsBuffer(name);
-        counts[5] += glIsVertexArray(name);
-    }
-    return counts;
-}
-
 // A moving, partly transparent bar over a grey background, at 60 frames per second.
 host::Picture MovingBar(int frame) {
     host::Picture picture(96, 32);
@@ -253,7 +239,7 @@ host::Picture MovingBar(int frame) {
 
 TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) {
     { rig::Rig makesTheContextCurrent(16, 16); }
-    const std::vector<int> before = LiveGlObjects();
+    const std::vector<int> before = rig::LiveGlObjects();
     {
         rig::Rig r(96, 32, FXBase::kScopePersonLumaKey, true);
         r.Set("Probe", ProbeEffect::kShowFields);
@@ -276,7 +262,7 @@ TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) 
         // The fields did change over the session, so the comparison says something.
         EXPECT_FALSE(first.front().rgba == first.back().rgba);
     }  // GL release, then the host's own texture and framebuffers go
-    EXPECT_EQ(LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
+    EXPECT_EQ(rig::LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
 }
 
 TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder) {
@@ -370,6 +356,10 @@ TEST(Pipeline, HostBindingsSurviveInitialisationAndFrames) {
     for (int i = 0; i < 3; ++i) r.Frame(MovingBar(i));
     EXPECT_TRUE(r.Effect().Gpu().input.RevealField().Exists()) << "the motion reveal ran";
     EXPECT_NE(r.Effect().Gpu().scaledSize, (fx::GridSize{})) << "the scaled output ran";
+    r.Set("Material", 10.0f);  // "Sand Dust": the main pass draws for the debris passes
+    r.Set("Debris", 1.0f);
+    for (int i = 3; i < 6; ++i) r.Frame(MovingBar(i));
+    EXPECT_NE(r.Effect().Gpu().sharedSlots[1], nullptr) << "the debris passes ran";
 
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glDeleteBuffers(1, &unpackBuffer);

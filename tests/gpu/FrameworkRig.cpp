@@ -1,6 +1,7 @@
 #include "FrameworkRig.h"
 
 #include "SourceTree.h"
+#include "debris/DebrisSystem.h"
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/gl/ScopedBindings.h"
 #include "host/EglContext.h"
@@ -24,6 +25,7 @@ host::EglContext& SharedContext() {
 ProbeEffect::ProbeEffect(int scopePreset, bool brand) {
     AddRange("Probe", kShowInput, kShowInput, kShowFields);
     if (brand) EnableBrand();
+    UseDebris(std::make_unique<debris::DebrisSystem>());
     SetupEffect(ReadSourceFile("tests/gpu/shaders/framework_probe.glsl"), false, 0, scopePreset);
 }
 
@@ -49,6 +51,19 @@ Rgba Field::At(int x, int y) const {
 }
 
 Rgba Field::AtUV(float u, float v) const { return At(static_cast<int>(u * width), static_cast<int>(v * height)); }
+
+std::vector<int> LiveGlObjects() {
+    std::vector<int> counts(6, 0);
+    for (GLuint name = 1; name < 4096; ++name) {
+        counts[0] += glIsTexture(name);
+        counts[1] += glIsFramebuffer(name);
+        counts[2] += glIsProgram(name);
+        counts[3] += glIsShader(name);
+        counts[4] += glIsBuffer(name);
+        counts[5] += glIsVertexArray(name);
+    }
+    return counts;
+}
 
 void MakeRigContextCurrent() { SharedContext().MakeCurrent(); }
 
