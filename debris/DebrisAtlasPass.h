@@ -10,7 +10,9 @@ namespace debris {
 
 class DebrisAtlasPass {
 public:
-    fx::InternalProgram& Program() { return program_; }
+    bool Compile() { return program_.Compile(); }
+    bool IsReady() const { return program_.IsReady(); }
+    void Release() { program_.Release(); }
 
     // Writes Next() of the atlas from its Newest() and the state just written (Next()).
     void Draw(const ffgl::ScreenQuad& quad, const DebrisState& state, GLuint picture, float aspect);

@@ -20,6 +20,7 @@ bool DebrisBinPass::EnsureTarget(fx::GridSize picture) {
 }
 
 void DebrisBinPass::Release() {
+    program_.Release();
     bins_.Release();
     picture_ = fx::GridSize{};
 }

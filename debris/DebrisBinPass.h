@@ -1,4 +1,4 @@
-// Lists, for each 32 x 32-pixel bin of the picture, the debris pieces that can draw there, so
+// Lists, for each 16 x 16-pixel bin of the picture, the debris pieces that can draw there, so
 // the render pass visits a few pieces per pixel instead of all 96.
 #pragma once
 
@@ -13,12 +13,14 @@ namespace debris {
 
 class DebrisBinPass {
 public:
-    static constexpr int kBinPixels = 32;
+    static constexpr int kBinPixels = 16;
 
-    fx::InternalProgram& Program() { return program_; }
+    bool Compile() { return program_.Compile(); }
+    bool IsReady() const { return program_.IsReady(); }
 
     // The bin target for a picture of `picture` pixels, re-created when the size changes.
     bool EnsureTarget(fx::GridSize picture);
+    // Frees program and target.
     void Release();
 
     // Bins of the state's Newest() side.
@@ -26,6 +28,7 @@ public:
               const DebrisMaterial& material);
 
     GLuint Texture() const { return bins_.Texture(); }
+    fx::GridSize Count() const { return {bins_.Width(), bins_.Height()}; }
     // One bin in uv, the passes' `binSize`.
     fx::TexelSize BinSize() const { return binSize_; }
 

@@ -1,6 +1,7 @@
 #include "debris/DebrisMaterial.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace debris {
 namespace {
@@ -53,6 +54,17 @@ constexpr FloatField kFloatFields[] = {
 }  // namespace
 
 const DebrisMaterial& MaterialRow(int row) { return kMaterials[std::clamp(row, 0, kMaterialCount - 1)]; }
+
+std::string MaterialConstants(const DebrisMaterial& material) {
+    std::string text = "#define DEBRIS_MATERIAL\n";
+    char line[64];
+    for (const FloatField& f : kFloatFields) {
+        // Nine significant digits give back the same float.
+        std::snprintf(line, sizeof line, "const float %s = %.9g;\n", f.uniform, static_cast<double>(material.*f.field));
+        text += line;
+    }
+    return text + "const int mShape = " + std::to_string(material.shape) + ";\n";
+}
 
 void SetMaterialUniforms(ffgl::ShaderProgram& program, const DebrisMaterial& material) {
     for (const FloatField& f : kFloatFields) program.SetFloat(f.uniform, material.*f.field);

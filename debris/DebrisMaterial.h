@@ -5,6 +5,8 @@
 
 #include "ffgl/gl/ShaderProgram.h"
 
+#include <string>
+
 namespace debris {
 
 struct DebrisMaterial {
@@ -41,5 +43,9 @@ const DebrisMaterial& MaterialRow(int row);
 // Every field but the collide share as the uniform of its name; fields a program does not
 // declare are ignored.
 void SetMaterialUniforms(ffgl::ShaderProgram& program, const DebrisMaterial& material);
+
+// The same fields as GLSL constants of the same names, one line each, after a line
+// `#define DEBRIS_MATERIAL`: for a program built for one material.
+std::string MaterialConstants(const DebrisMaterial& material);
 
 }  // namespace debris

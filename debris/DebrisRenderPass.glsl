@@ -4,7 +4,8 @@
 // from the picture around it, blurred along its motion, fluttered, softened by depth and
 // melted at the end of its life. Pieces flying at the camera pass in front of the picture, the
 // others show only where it is not opaque; emissive materials glow and a soft contact shadow
-// darkens the floor. Only the pieces the bins list for the pixel are visited, in order.
+// darkens the floor. Drawn over the bins that list pieces; only the pieces listed for the
+// pixel's bin are visited, in order.
 #include "debris/DebrisPiece.glsl"
 uniform sampler2D fxTex;     // the effect's finished picture, premultiplied
 uniform sampler2D atlasTex;  // the pictures the pieces were cut from
@@ -17,6 +18,9 @@ uniform vec2 binSize;      // one bin in uv
 uniform float lastDt;
 uniform float aspect;
 uniform float ptime;
+// The material: uniforms here, constants of the same names in the programs the pass builds
+// for each material (DEBRIS_MATERIAL), so that a pixel pays only for what its material uses.
+#ifndef DEBRIS_MATERIAL
 uniform float mLife;
 uniform float mStretch;
 uniform float mExpand;
@@ -26,6 +30,7 @@ uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
+#endif
 in vec2 uv;
 out vec4 fragColor;
 
@@ -182,16 +187,12 @@ void main()
     bool pixelShape = mShape < 0 || mShape > 7;
 
     uvec4 bins = uvec4(texelFetch(binTex, ivec2(uv / binSize), 0));
-    vec3 env = vec3(0.0);
-    vec4 floorPicture = vec4(0.0);
-    if (any(notEqual(bins, uvec4(0u)))) {
-        // Light bounced from the picture around the pixel, and from the floor below it.
-        vec2 ex = vec2(0.05 / aspect, 0.0);
-        vec2 ey = vec2(0.0, 0.05);
-        vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) + texture(fxTex, uv - ey);
-        env = unpm(envS / 4.0, vec3(0.0)) * min(envS.a / 4.0 + 0.15, 1.0);
-        floorPicture = texture(fxTex, vec2(uv.x, 0.04));
-    }
+    // Light bounced from the picture around the pixel, and from the floor below it.
+    vec2 ex = vec2(0.05 / aspect, 0.0);
+    vec2 ey = vec2(0.0, 0.05);
+    vec4 envS = texture(fxTex, uv + ex) + texture(fxTex, uv - ex) + texture(fxTex, uv + ey) + texture(fxTex, uv - ey);
+    vec3 env = unpm(envS / 4.0, vec3(0.0)) * min(envS.a / 4.0 + 0.15, 1.0);
+    vec4 floorPicture = texture(fxTex, vec2(uv.x, 0.04));
 
     for (int channel = 0; channel < 4; ++channel) {
         uint listed = bins[channel];

@@ -23,7 +23,9 @@ public:
         const DebrisMaterial* material = nullptr;
     };
 
-    fx::InternalProgram& Program() { return program_; }
+    bool Compile() { return program_.Compile(); }
+    bool IsReady() const { return program_.IsReady(); }
+    void Release() { program_.Release(); }
 
     // Reads Newest() of the state, writes Next(); the caller flips.
     void Draw(const ffgl::ScreenQuad& quad, const DebrisState& state, const Inputs& in);

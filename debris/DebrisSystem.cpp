@@ -13,31 +13,30 @@ constexpr uint32_t kSeedPeriod = 9973;
 
 }  // namespace
 
-bool DebrisSystem::Prepare(fx::GridSize size) {
-    if (size.width <= 0 || size.height <= 0 || !EnsurePrograms() || !state_.Ensure() || !bins_.EnsureTarget(size))
+bool DebrisSystem::Prepare(fx::GridSize size, int material) {
+    if (size.width <= 0 || size.height <= 0 || !EnsurePrograms(material) || !state_.Ensure() ||
+        !bins_.EnsureTarget(size))
         return false;
     size_ = size;
     return true;
 }
 
-bool DebrisSystem::EnsurePrograms() {
-    if (simulation_.Program().IsReady() && atlas_.Program().IsReady() && bins_.Program().IsReady() &&
-        render_.Program().IsReady())
-        return true;
+bool DebrisSystem::EnsurePrograms(int material) {
     if (compileFailed_) return false;
-    if (simulation_.Program().Compile() && atlas_.Program().Compile() && bins_.Program().Compile() &&
-        render_.Program().Compile())
-        return true;
+    const bool ready = (simulation_.IsReady() || simulation_.Compile()) && (atlas_.IsReady() || atlas_.Compile()) &&
+                       (bins_.IsReady() || bins_.Compile()) && (render_.IsReady() || render_.Compile()) &&
+                       render_.EnsureMaterial(material);
+    if (ready) return true;
     ReleasePrograms();
     compileFailed_ = true;
     return false;
 }
 
 void DebrisSystem::ReleasePrograms() {
-    simulation_.Program().Release();
-    atlas_.Program().Release();
-    bins_.Program().Release();
-    render_.Program().Release();
+    simulation_.Release();
+    atlas_.Release();
+    bins_.Release();
+    render_.Release();
 }
 
 void DebrisSystem::Run(const ffgl::ScreenQuad& quad, const fx::DebrisFrame& frame) {
@@ -70,13 +69,12 @@ void DebrisSystem::Run(const ffgl::ScreenQuad& quad, const fx::DebrisFrame& fram
     render.aspect = aspect;
     render.lastDt = controls.dt;
     render.ptime = static_cast<float>(ptime_);
-    render.material = &material;
+    render.material = frame.material;
     render_.Draw(quad, state_, bins_, render);
 }
 
 void DebrisSystem::Release() {
     ReleasePrograms();
-    bins_.Release();
     state_.Release();
     size_ = fx::GridSize{};
     compileFailed_ = false;

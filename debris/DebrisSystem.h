@@ -18,10 +18,10 @@ namespace debris {
 
 class DebrisSystem : public fx::DebrisPasses {
 public:
-    // Compiles the programs on first need (a failure is latched until Release), creates the
-    // state with every piece dead when it does not exist (a new size keeps it) and the bins
-    // for the picture's size.
-    bool Prepare(fx::GridSize size) override;
+    // Compiles the programs on first need, the material's own included (a failure is
+    // latched until Release), creates the state with every piece dead when it does not exist
+    // (a new size keeps it) and the bins for the picture's size.
+    bool Prepare(fx::GridSize size, int material) override;
     // Simulation, atlas capture and bins into the next side, flip, then the composed picture.
     void Run(const ffgl::ScreenQuad& quad, const fx::DebrisFrame& frame) override;
     void Release() override;
@@ -32,7 +32,7 @@ public:
     bool CompileFailed() const { return compileFailed_; }
 
 private:
-    bool EnsurePrograms();
+    bool EnsurePrograms(int material);
     void ReleasePrograms();
 
     DebrisSimulationPass simulation_;

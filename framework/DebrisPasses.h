@@ -28,9 +28,9 @@ class DebrisPasses {
 public:
     virtual ~DebrisPasses() = default;
 
-    // Readies programs and state for a picture of `size`; false leaves this frame without
-    // debris. A failed compile answers false until Release.
-    virtual bool Prepare(GridSize size) = 0;
+    // Readies programs and state for a picture of `size` and a material row (0..9); false
+    // leaves this frame without debris. A failed compile answers false until Release.
+    virtual bool Prepare(GridSize size, int material) = 0;
     // Advances the pieces on the frame's picture, then draws the picture composed with them
     // into the bound framebuffer at the current viewport.
     virtual void Run(const ffgl::ScreenQuad& quad, const DebrisFrame& frame) = 0;

@@ -184,7 +184,7 @@ void FXBase::RunFieldPasses(const FrameValues& frame) {
 bool FXBase::PrepareDebris(const FrameValues& frame) {
     const float material = ParamValueOr("Material", 0.0f);
     if (!gpu_.debris || std::round(material) == 0.0f || !(ParamValueOr("Debris", 0.0f) > kDebrisOff)) return false;
-    return gpu_.debris->Prepare(frame.scaled) &&
+    return gpu_.debris->Prepare(frame.scaled, DebrisMaterial(material, Options().autoDebrisMaterial)) &&
            AcquireSharedTarget(fx::SharedSlot::DebrisOutput, frame.scaled.width, frame.scaled.height);
 }
 

@@ -134,7 +134,7 @@ TEST(DebrisPipeline, AMovingBodyShedsPiecesAtItsOutlineAndNothingElseDoes) {
 // Debris passes that cannot run this frame.
 class RefusingDebris : public fx::DebrisPasses {
 public:
-    bool Prepare(fx::GridSize) override {
+    bool Prepare(fx::GridSize, int) override {
         ++prepareCalls;
         return false;
     }

@@ -38,7 +38,7 @@ DebrisRig::DebrisRig(int width, int height) : width_(width), height_(height) {
     if (!ffgl::InitGlewOnce()) ADD_FAILURE() << "GL entry points did not load";
     EXPECT_TRUE(quad_.Initialise());
     EXPECT_TRUE(output_.Create(width, height, GL_RGBA32F));
-    EXPECT_TRUE(system_.Prepare({width, height}));
+    EXPECT_TRUE(system_.Prepare({width, height}, 0));
     Restart();
 }
 
@@ -69,7 +69,7 @@ void DebrisRig::SetPhysics(const Texel& texel) { physics_ = std::make_unique<Flo
 void DebrisRig::SetMotion(const Texel& texel) { motion_ = std::make_unique<FloatTexture>(width_, height_, texel); }
 
 Field DebrisRig::Step() {
-    EXPECT_TRUE(system_.Prepare({width_, height_}));
+    EXPECT_TRUE(system_.Prepare({width_, height_}, frame.material));
     frame.picture = picture_->Id();
     frame.maskField = mask_->Id();
     frame.physicsField = physics_->Id();

@@ -403,12 +403,12 @@ TEST_F(DebrisSimulation, ANonFinitePieceIsDropped) {
 // keeps the pieces, a release starts them dead again.
 TEST_F(DebrisSimulation, PreparationKeepsThePiecesAcrossSizesAndReleaseClearsThem) {
     debris::DebrisSystem& system = r.System();
-    EXPECT_FALSE(system.Prepare({0, 36}));
-    EXPECT_FALSE(system.Prepare({64, -1}));
+    EXPECT_FALSE(system.Prepare({0, 36}, 0));
+    EXPECT_FALSE(system.Prepare({64, -1}, 0));
     r.Write(0, Piece::At(0.5f, 0.5f, 0.02f, 0.0f));
-    EXPECT_FALSE(system.Prepare({2000000, 36})) << "bins wider than any texture";
+    EXPECT_FALSE(system.Prepare({2000000, 36}, 0)) << "bins wider than any texture";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_INVALID_VALUE)) << "GL refused the texture";
-    EXPECT_TRUE(system.Prepare({128, 72}));
+    EXPECT_TRUE(system.Prepare({128, 72}, 0));
     EXPECT_EQ(system.PreparedSize(), (fx::GridSize{128, 72}));
     EXPECT_EQ(r.LiveCount(), 1) << "the state survives a change of size";
     r.Step();
@@ -416,7 +416,7 @@ TEST_F(DebrisSimulation, PreparationKeepsThePiecesAcrossSizesAndReleaseClearsThe
 
     system.Release();
     EXPECT_EQ(system.PreparedSize(), (fx::GridSize{}));
-    EXPECT_TRUE(system.Prepare({kWidth, kHeight}));
+    EXPECT_TRUE(system.Prepare({kWidth, kHeight}, 0));
     EXPECT_EQ(r.LiveCount(), 0) << "every piece starts dead after a release";
 }
 
