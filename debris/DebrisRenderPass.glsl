@@ -186,7 +186,6 @@ void main()
     bool shiny = mShape == 1 || mShape == 3 || mShape == 8;
     bool pixelShape = mShape < 0 || mShape > 7;
 
-    uvec4 bins = uvec4(texelFetch(binTex, ivec2(uv / binSize), 0));
     // Light bounced from the picture around the pixel, and from the floor below it.
     vec2 ex = vec2(0.05 / aspect, 0.0);
     vec2 ey = vec2(0.0, 0.05);
@@ -194,108 +193,111 @@ void main()
     vec3 env = unpm(envS / 4.0, vec3(0.0)) * min(envS.a / 4.0 + 0.15, 1.0);
     vec4 floorPicture = texture(fxTex, vec2(uv.x, 0.04));
 
-    for (int channel = 0; channel < 4; ++channel) {
-        uint listed = bins[channel];
-        while (listed != 0u) {
-            int i = 24 * channel + findLSB(listed);
-            listed &= listed - 1u;
-            PieceState s = pieceState(s0Tex, s1Tex, s2Tex, s3Tex, i);
-            float life = s.s1.x;
-            float z = s.s3.x;
-            Projection pr = projectPiece(s, aspect, lastDt, mStretch, mExpand, mFlutA);
+    // One pass through the loop per listed piece: a loop body costs every pixel of the bin
+    // whether or not the piece covers it, so no round is spent on an empty channel.
+    uvec4 listed = uvec4(texelFetch(binTex, ivec2(uv / binSize), 0));
+    do {
+        int channel = listed.x != 0u ? 0 : listed.y != 0u ? 1 : listed.z != 0u ? 2 : 3;
+        uint bits = listed[channel];
+        if (bits == 0u) break;  // nothing listed: the bin quads do not reach such a pixel
+        int i = 24 * channel + findLSB(bits);
+        listed[channel] = bits & (bits - 1u);
+        PieceState s = pieceState(s0Tex, s1Tex, s2Tex, s3Tex, i);
+        float life = s.s1.x;
+        float z = s.s3.x;
+        Projection pr = projectPiece(s, aspect, lastDt, mStretch, mExpand, mFlutA);
 
-            float hgt = s.s0.y - 0.03;
-            if (hgt < 0.2 && uv.y < 0.08) {
-                vec2 sp = vec2(P.x - pr.cp.x, (P.y - 0.03) * 5.0);
-                floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * pr.sz0 * pr.sz0, 1e-6)) *
-                                                   exp(-12.0 * max(hgt, 0.0)) * (life >= 0.001 ? 0.5 : 0.0));
-            }
-            if (distance(P, pr.cp) > pr.ext || life <= 0.0) continue;
-            if (pixelShape && h21(float(i), floor(15.0 * ptime)) < 0.18) continue;  // pixels flicker
-
-            Piece p;
-            p.i = i;
-            p.ph = s.s2.y;
-            p.age = (1.0 - life) * mLife;
-            float endB = 1.0 - smoothstep(0.0, 0.5, life);  // at the end of its life it melts into a blur
-            p.sz = pr.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
-            p.vP = pr.vP;
-            p.spd = pr.spd;
-            p.dp = (P - pr.cp) - vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * p.age + p.ph), 0.0) * pr.persp;
-            // One frame of shutter; droplets and sparks stretch by themselves.
-            p.blurLen = pr.spd * lastDt * 0.5 / max(p.sz, 1e-4);
-            if (mShape != 3 && mShape != 6 && pr.spd > 1e-4) {
-                vec2 e = pr.vP / pr.spd;
-                p.dp -= e * dot(p.dp, e) * (1.0 - 1.0 / (1.0 + p.blurLen));
-            }
-            if (mQuant > 0.5) {  // snapped to a grid of the piece's size
-                float q = max(p.sz, 0.004);
-                p.dp = P - (floor(pr.cp / q) + 0.5) * q;
-            }
-            float a = s.s1.z;
-            float tilt = s.s3.z;
-            if (mFlutW > 0.0) {
-                a += 0.7 * sin(mFlutW * p.age + 1.3 * p.ph);
-                tilt += 0.9 * sin(0.7 * mFlutW * p.age + p.ph);
-            }
-            float ct = cos(tilt);
-            // Edge-on pieces are foreshortened; leaves glide mostly face-on.
-            p.fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
-            float ca = cos(a);
-            float sa = sin(a);
-            p.l = vec2(ca * p.dp.x + sa * p.dp.y, -sa * p.dp.x + ca * p.dp.y) / p.sz;
-            p.lf = vec2(p.l.x / p.fore, p.l.y);
-            p.tile = vec2(float(i % 12), float(i / 12));
-
-            Look k;
-            k.m = 0.0;
-            k.c = vec4(0.0);
-            k.emissive = 0.0;
-            k.thick = 0.0;
-            k.n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
-            k.dif = abs(dot(k.n, Lk));
-            k.backside = ct < 0.0 ? 0.62 : 1.0;
-            k = shapeLook(p, k, env);
-            float m = k.m;
-            vec4 c = k.c;
-
-            if (k.emissive < 0.5 && mShape != 3) {
-                vec3 alb = unpm(c, vec3(0.5));
-                float nearFloor = exp(-10.0 * max(s.s0.y - 0.03, 0.0));
-                vec3 floorBounce = unpm(floorPicture, env) * 0.25 * nearFloor;
-                vec3 col = alb * (0.34 + 0.8 * k.dif) * k.backside + env * alb * 0.45 + floorBounce * alb;
-                col = mix(col, 0.55 * col, k.thick);
-                if (shiny) col += kWhite * specular(k.n, 40.0) * 0.8;
-                c = vec4(min(col, 1.0) * c.a, c.a);
-            }
-            c.rgb *= 0.72 + 0.56 * fract(3.17 * p.ph);  // variety
-            if (mShape == 4) {  // gas keeps its mass over a bigger area
-                float grown = 1.0 + mExpand * (1.0 - life);
-                m /= grown * grown;
-            } else if (mShape == 5) {  // inverse-square halo
-                m += 0.18 / (1.0 + 10.0 * dot(p.l, p.l));
-            }
-            float blob = 0.85 * exp(-1.6 * dot(p.lf, p.lf));
-            m = mix(m, min(m, blob) + 0.35 * blob, endB) * (1.0 - 0.85 * endB);
-            float dof = clamp(0.35 * abs(z), 0.0, 0.6);
-            m *= 1.0 - 0.35 * dof;
-            if (z > 0.0) c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);  // far pieces are dimmer
-            m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * p.blurLen);
-            if (m <= 0.001) continue;
-
-            bool inFront = z < -0.05;  // flying at the camera, it passes in front of the body
-            vec3 glow = c.rgb * m * k.emissive;
-            c *= 1.0 - k.emissive;
-            c *= m;
-            if (inFront) {
-                glowF += glow;
-                front = c + front * (1.0 - c.a);
-            } else {
-                glowB += glow;
-                back = c + back * (1.0 - c.a);
-            }
+        float hgt = s.s0.y - 0.03;
+        if (hgt < 0.2 && uv.y < 0.08) {
+            vec2 sp = vec2(P.x - pr.cp.x, (P.y - 0.03) * 5.0);
+            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(2.0 * pr.sz0 * pr.sz0, 1e-6)) *
+                                               exp(-12.0 * max(hgt, 0.0)) * (life >= 0.001 ? 0.5 : 0.0));
         }
-    }
+        if (distance(P, pr.cp) > pr.ext || life <= 0.0) continue;
+        if (pixelShape && h21(float(i), floor(15.0 * ptime)) < 0.18) continue;  // pixels flicker
+
+        Piece p;
+        p.i = i;
+        p.ph = s.s2.y;
+        p.age = (1.0 - life) * mLife;
+        float endB = 1.0 - smoothstep(0.0, 0.5, life);  // at the end of its life it melts into a blur
+        p.sz = pr.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
+        p.vP = pr.vP;
+        p.spd = pr.spd;
+        p.dp = (P - pr.cp) - vec2(mFlutA / max(mFlutW, 1e-3) * sin(mFlutW * p.age + p.ph), 0.0) * pr.persp;
+        // One frame of shutter; droplets and sparks stretch by themselves.
+        p.blurLen = pr.spd * lastDt * 0.5 / max(p.sz, 1e-4);
+        if (mShape != 3 && mShape != 6 && pr.spd > 1e-4) {
+            vec2 e = pr.vP / pr.spd;
+            p.dp -= e * dot(p.dp, e) * (1.0 - 1.0 / (1.0 + p.blurLen));
+        }
+        if (mQuant > 0.5) {  // snapped to a grid of the piece's size
+            float q = max(p.sz, 0.004);
+            p.dp = P - (floor(pr.cp / q) + 0.5) * q;
+        }
+        float a = s.s1.z;
+        float tilt = s.s3.z;
+        if (mFlutW > 0.0) {
+            a += 0.7 * sin(mFlutW * p.age + 1.3 * p.ph);
+            tilt += 0.9 * sin(0.7 * mFlutW * p.age + p.ph);
+        }
+        float ct = cos(tilt);
+        // Edge-on pieces are foreshortened; leaves glide mostly face-on.
+        p.fore = max(abs(ct), mShape == 2 ? 0.38 : 0.2);
+        float ca = cos(a);
+        float sa = sin(a);
+        p.l = vec2(ca * p.dp.x + sa * p.dp.y, -sa * p.dp.x + ca * p.dp.y) / p.sz;
+        p.lf = vec2(p.l.x / p.fore, p.l.y);
+        p.tile = vec2(float(i % 12), float(i / 12));
+
+        Look k;
+        k.m = 0.0;
+        k.c = vec4(0.0);
+        k.emissive = 0.0;
+        k.thick = 0.0;
+        k.n = normalize(vec3(ca * sin(tilt), sa * sin(tilt), ct));
+        k.dif = abs(dot(k.n, Lk));
+        k.backside = ct < 0.0 ? 0.62 : 1.0;
+        k = shapeLook(p, k, env);
+        float m = k.m;
+        vec4 c = k.c;
+
+        if (k.emissive < 0.5 && mShape != 3) {
+            vec3 alb = unpm(c, vec3(0.5));
+            float nearFloor = exp(-10.0 * max(s.s0.y - 0.03, 0.0));
+            vec3 floorBounce = unpm(floorPicture, env) * 0.25 * nearFloor;
+            vec3 col = alb * (0.34 + 0.8 * k.dif) * k.backside + env * alb * 0.45 + floorBounce * alb;
+            col = mix(col, 0.55 * col, k.thick);
+            if (shiny) col += kWhite * specular(k.n, 40.0) * 0.8;
+            c = vec4(min(col, 1.0) * c.a, c.a);
+        }
+        c.rgb *= 0.72 + 0.56 * fract(3.17 * p.ph);  // variety
+        if (mShape == 4) {  // gas keeps its mass over a bigger area
+            float grown = 1.0 + mExpand * (1.0 - life);
+            m /= grown * grown;
+        } else if (mShape == 5) {  // inverse-square halo
+            m += 0.18 / (1.0 + 10.0 * dot(p.l, p.l));
+        }
+        float blob = 0.85 * exp(-1.6 * dot(p.lf, p.lf));
+        m = mix(m, min(m, blob) + 0.35 * blob, endB) * (1.0 - 0.85 * endB);
+        float dof = clamp(0.35 * abs(z), 0.0, 0.6);
+        m *= 1.0 - 0.35 * dof;
+        if (z > 0.0) c.rgb *= 1.0 - clamp(0.18 * z, 0.0, 0.45);  // far pieces are dimmer
+        m *= smoothstep(0.0, 0.3, life) / (1.0 + 0.3 * p.blurLen);
+        if (m <= 0.001) continue;
+
+        bool inFront = z < -0.05;  // flying at the camera, it passes in front of the body
+        vec3 glow = c.rgb * m * k.emissive;
+        c *= 1.0 - k.emissive;
+        c *= m;
+        if (inFront) {
+            glowF += glow;
+            front = c + front * (1.0 - c.a);
+        } else {
+            glowB += glow;
+            back = c + back * (1.0 - c.a);
+        }
+    } while (any(notEqual(listed, uvec4(0u))));
 
     vec4 gB = vec4(glowB, clamp(max(glowB.r, max(glowB.g, glowB.b)), 0.0, 1.0));
     vec4 gF = vec4(glowF, clamp(max(glowF.r, max(glowF.g, glowF.b)), 0.0, 1.0));
