@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Switches decided while the effect is constructed; they never change afterwards.
@@ -75,6 +76,8 @@ protected:
     void SetupEffect(const std::string& fragmentSource, bool make3D, int autoDebrisMaterial, int scopePreset);
 
     void EnableMotionField() { options_.motionField = true; }
+    // The passes that break debris off the picture when `Material` and `Debris` ask for it.
+    void UseDebris(std::unique_ptr<fx::DebrisPasses> debris) { gpu_.debris = std::move(debris); }
     void EnableBrand() { options_.brand = true; }
     // Optional passes; call before SetupEffect, which assembles the variants they need.
     // History: count 1..4 past frames at `scale` of the viewport, one every `interval` seconds
@@ -148,7 +151,9 @@ private:
     void BindState(ffgl::ShaderProgram& program, fx::TextureUnitBindings& units);
     // The optional passes' results on the main program.
     void SetOptionalPassUniforms(fx::TextureUnitBindings& units);
+    bool PrepareDebris(const FrameValues& frame);
     bool BindScaledOutput(const FrameValues& frame);
+    void RunDebris(GLuint picture);
     void SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units);
     bool CreateBrandPlaceholder();
     void BindBrandPlaceholders(fx::TextureUnitBindings& units);

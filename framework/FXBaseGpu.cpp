@@ -2,8 +2,9 @@
 //
 // A frame runs, in this order: field-grid targets; edge stabilisation of the input (and the
 // motion reveal); mask, blurs and field smoothing; motion; physics and inertia; FieldsReady;
-// the optional history, pre-pass and memory passes; the main pass into the host framebuffer
-// or a scaled target; the upscale blit. The pass timer and the performance log wrap it.
+// the optional history, pre-pass and memory passes; the main pass into the host framebuffer,
+// a scaled target or the debris target; the upscale blit or the debris passes. The pass timer
+// and the performance log wrap it.
 #include "framework/FXBase.h"
 
 #include "ffgl/gl/ScopedBindings.h"
@@ -14,6 +15,7 @@
 #include "framework/TemporalRates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -28,6 +30,9 @@ float ContentFraction(uint32_t content, uint32_t allocated) {
 }
 
 bool IsFullScale(float scale) { return scale >= fx::kFullScaleThreshold; }
+
+// `Debris` at or below this draws no debris.
+constexpr float kDebrisOff = 0.001f;
 
 }  // namespace
 
@@ -60,6 +65,7 @@ void FXBase::ReleaseGpuPasses() {
     g.inertiaPass.Release();
     g.input.Release();
     g.copyPass.Release();
+    if (g.debris) g.debris->Release();
     g.brandPlaceholder.Release();
     g.echo.Release();
     g.pre.Release();
@@ -183,6 +189,15 @@ void FXBase::RunFieldPasses(const FrameValues& frame) {
     }
 }
 
+// Makes the debris output target the draw destination when `Material` and `Debris` ask for
+// debris and its passes are ready. False leaves the next destination to be chosen.
+bool FXBase::PrepareDebris(const FrameValues& frame) {
+    const float material = ParamValueOr("Material", 0.0f);
+    if (!gpu_.debris || std::round(material) == 0.0f || !(ParamValueOr("Debris", 0.0f) > kDebrisOff)) return false;
+    return gpu_.debris->Prepare(frame.scaled, DebrisMaterial(material, Options().autoDebrisMaterial)) &&
+           AcquireSharedTarget(fx::SharedSlot::DebrisOutput, frame.scaled.width, frame.scaled.height);
+}
+
 // Makes the scaled output target the draw destination: compiles the blit on first need and
 // takes the target from the shared pool. False leaves the host framebuffer as destination.
 bool FXBase::BindScaledOutput(const FrameValues& frame) {
@@ -232,22 +247,25 @@ void FXBase::BindBrandPlaceholders(fx::TextureUnitBindings& units) {
     program.SetInt("brandTex", fx::kUnitBrandText);
 }
 
-// The effect's own program, into the host framebuffer or into the scaled output target that
-// the blit then enlarges into the host framebuffer.
+// The effect's own program: into the debris output target that the debris passes then
+// compose into the host framebuffer, into the scaled output target that the blit then
+// enlarges into the host framebuffer, or straight into the host framebuffer.
 void FXBase::RunMainPass(const FrameValues& frame) {
     fx::PassTimer& timer = fx::PassTimer::Instance();
     ffgl::ShaderProgram& program = MainProgram();
-    const bool scaled = !IsFullScale(frame.scale) && BindScaledOutput(frame);
-    const ffgl::OffscreenTarget* scaledTarget =
-        scaled ? &gpu_.sharedSlots[static_cast<int>(fx::SharedSlot::ScaledOutput)]->target : nullptr;
+    const bool debris = PrepareDebris(frame);
+    const bool scaled = !debris && !IsFullScale(frame.scale) && BindScaledOutput(frame);
+    const fx::SharedSlot slot = debris ? fx::SharedSlot::DebrisOutput : fx::SharedSlot::ScaledOutput;
+    const ffgl::OffscreenTarget* offscreenTarget =
+        debris || scaled ? &gpu_.sharedSlots[static_cast<int>(slot)]->target : nullptr;
     {
         std::optional<ffgl::ScopedFramebufferBinding> offscreen;
-        if (scaledTarget) {
-            fx::ClearTarget(*scaledTarget);
-            offscreen.emplace(scaledTarget->Fbo());
-            glViewport(0, 0, scaledTarget->Width(), scaledTarget->Height());
-            program.SetVec2("resolution", static_cast<float>(scaledTarget->Width()),
-                            static_cast<float>(scaledTarget->Height()));
+        if (offscreenTarget) {
+            fx::ClearTarget(*offscreenTarget);
+            offscreen.emplace(offscreenTarget->Fbo());
+            glViewport(0, 0, offscreenTarget->Width(), offscreenTarget->Height());
+            program.SetVec2("resolution", static_cast<float>(offscreenTarget->Width()),
+                            static_cast<float>(offscreenTarget->Height()));
         }
         ffgl::ScopedProgramBinding programBinding(program.Handle());
         fx::TextureUnitBindings units;
@@ -267,9 +285,25 @@ void FXBase::RunMainPass(const FrameValues& frame) {
         if (Options().brand) AfterBrandDraw();
     }
     timer.BeginStage(fx::PassStage::Blit);
-    if (scaledTarget) {
-        glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
-        gpu_.copyPass.Draw(Quad(), scaledTarget->Texture());
-    }
+    if (offscreenTarget) glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
+    if (scaled) gpu_.copyPass.Draw(Quad(), offscreenTarget->Texture());
     timer.BeginStage(fx::PassStage::Debris);
+    if (debris) RunDebris(offscreenTarget->Texture());
+}
+
+// The debris passes on the picture the main pass drew; they draw into the host framebuffer.
+void FXBase::RunDebris(GLuint picture) {
+    const fx::FieldTargets& fields = gpu_.fields;
+    fx::DebrisFrame debris;
+    debris.picture = picture;
+    debris.maskField = fields.history.Newest().Texture();
+    debris.motionField = Options().motionField ? fields.motion.Newest().Texture() : 0;
+    debris.physicsField = fields.physics.Newest().Texture();
+    debris.dt = gpu_.frameStep.Seconds();
+    debris.material = DebrisMaterial(ParamValueOr("Material", 0.0f), Options().autoDebrisMaterial);
+    debris.amount = ParamValueOr("Debris", 0.0f);
+    debris.collide = ParamValueOr("Collide", 1.0f);
+    debris.ground = ParamValueOr("Ground", 1.0f);
+    debris.inertia = ParamValueOr("Inertia", 1.0f);
+    gpu_.debris->Run(Quad(), debris);
 }

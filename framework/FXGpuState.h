@@ -5,6 +5,7 @@
 #include "ffgl/gl/OffscreenTarget.h"
 #include "framework/BeatClock.h"
 #include "framework/CopyPass.h"
+#include "framework/DebrisPasses.h"
 #include "framework/EchoRing.h"
 #include "framework/FieldGrid.h"
 #include "framework/FieldTargets.h"
@@ -21,6 +22,8 @@
 #include "framework/fields/MaskPass.h"
 #include "framework/fields/MotionPass.h"
 #include "framework/fields/PhysicsPass.h"
+
+#include <memory>
 
 namespace fx {
 
@@ -48,6 +51,8 @@ struct FXGpuState {
     FieldTargets fields;
     SharedTarget* sharedSlots[2] = {nullptr, nullptr};
     GridSize scaledSize;  // size of the scaled output last drawn, 0 x 0 when none
+    // The effect's debris passes; none when the effect offers no debris.
+    std::unique_ptr<DebrisPasses> debris;
 
     FrameStep frameStep;
     BeatClock beatClock;

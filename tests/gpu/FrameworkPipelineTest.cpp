@@ -357,6 +357,10 @@ TEST(Pipeline, HostBindingsSurviveInitialisationAndFrames) {
     for (int i = 0; i < 3; ++i) r.Frame(MovingBar(i));
     EXPECT_TRUE(r.Effect().Gpu().input.RevealField().Exists()) << "the motion reveal ran";
     EXPECT_NE(r.Effect().Gpu().scaledSize, (fx::GridSize{})) << "the scaled output ran";
+    r.Set("Material", 10.0f);  // "Sand Dust": the main pass draws for the debris passes
+    r.Set("Debris", 1.0f);
+    for (int i = 3; i < 6; ++i) r.Frame(MovingBar(i));
+    EXPECT_NE(r.Effect().Gpu().sharedSlots[1], nullptr) << "the debris passes ran";
 
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glDeleteBuffers(1, &unpackBuffer);
