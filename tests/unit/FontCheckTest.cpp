@@ -157,6 +157,7 @@ TEST(FontCheck, BoundsTheRasterisersWork) {
     // their 5000 tall edges would be walked on every scanline (found by fuzzing: a tenth of a
     // second per glyph, seconds in a line).
     TestFontSpec spec = RectangleSpec();
+    spec.ascent = 16000;  // an em of 16200 units, so the rectangles are about one em tall
     spec.glyphs[1].y1 = 20000;
     TestGlyph fifty, manyFifties;
     fifty.y1 = manyFifties.y1 = 20000;  // the composites' boxes hold their parts
@@ -170,6 +171,12 @@ TEST(FontCheck, BoundsTheRasterisersWork) {
     EXPECT_EQ(drawn.height, 4000);
     EXPECT_EQ(drawn.coverage[static_cast<size_t>(drawn.height / 2) * drawn.width + drawn.width / 2], 255);
     EXPECT_EQ(RenderGlyph(loaded.face, 0.2f, 3, 0.0f).width, 0);
+    // A glyph box of 20 ems draws nothing: no line shows it, and its bitmap would be large.
+    TestFontSpec tall = RectangleSpec();
+    tall.glyphs[1].y1 = 20000;
+    EXPECT_EQ(RenderGlyph(LoadedFace(BuildTestFont(tall).bytes).face, 0.2f, 1, 0.0f).width, 0);
+    tall.glyphs[1].y1 = 7000;
+    EXPECT_EQ(RenderGlyph(LoadedFace(BuildTestFont(tall).bytes).face, 0.2f, 1, 0.0f).height, 1400);
 }
 
 TEST(FontCheck, RefusesDamagedKerningTables) {
