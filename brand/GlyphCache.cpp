@@ -12,6 +12,10 @@
 namespace {
 
 constexpr int kMaxGlyphSide = 4095;
+// Nor more than this many ems (ascent to descent) in either direction: real glyphs, wide
+// ligatures included, stay inside; a damaged box far beyond the line, which shows one em, would
+// only cost a bitmap of up to 4095 x 4095 texels for every glyph drawn.
+constexpr float kMaxGlyphEms = 8.0f;
 // Outline length in texels (control polygons for curves) a glyph may have. The rasteriser's
 // work grows with it (each edge is walked across every scanline and column it crosses, and
 // curves are cut into more pieces the longer they are), about 30 ns per texel: this bound keeps
@@ -63,7 +67,9 @@ GlyphBitmap RenderGlyph(const FontFace& face, float scale, int glyph, float shif
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetGlyphBitmapBoxSubpixel(&face.info, glyph, scale, scale, shift, 0.0f, &x0, &y0, &x1, &y1);
     const int width = x1 - x0, height = y1 - y0;
-    if (width < 1 || width > kMaxGlyphSide || height < 1 || height > kMaxGlyphSide) return bitmap;
+    const float em = scale * static_cast<float>(face.ascent - face.descent);
+    const int maxSide = std::min(kMaxGlyphSide, static_cast<int>(std::min(kMaxGlyphEms * em, 4096.0f)) + 16);
+    if (width < 1 || width > maxSide || height < 1 || height > maxSide) return bitmap;
 
     stbtt_vertex* vertices = nullptr;
     const int count = stbtt_GetGlyphShape(&face.info, glyph, &vertices);

@@ -27,7 +27,8 @@ constexpr uint64_t kGlyphCacheLimit = 50331648;  // 48 MiB
 std::shared_ptr<const GlyphBitmap> GlyphFor(const FontFace& face, float scale, uint32_t codePoint, float fraction);
 
 // The glyph `glyph` of `face` rendered afresh (no cache) at `scale`, shifted right by `shift`
-// (0..1) of a texel: stb_truetype's sub-pixel rendering, nothing for a box outside 1..4095.
+// (0..1) of a texel: stb_truetype's sub-pixel rendering; nothing for a box side outside 1..4095
+// texels or beyond 8 ems, or an outline too large to rasterise in bounded time.
 GlyphBitmap RenderGlyph(const FontFace& face, float scale, int glyph, float shift);
 
 // Bytes the glyph cache accounts for now.

@@ -23,16 +23,16 @@ namespace {
 std::vector<std::vector<uint8_t>> SeedFonts() {
     std::vector<std::vector<uint8_t>> seeds;
     for (const FontEntry& entry : EmbeddedFontEntries()) seeds.emplace_back(entry.data, entry.data + entry.size);
-    TestFontSpec simple = NamedFontSpec("Seed");
+    TestFontPlan simple = NamedFontPlan("Seed");
     simple.kerning = {{{1, 2}, -40}};
     seeds.push_back(BuildTestFont(simple).bytes);
-    TestFontSpec composite = simple;
+    TestFontPlan composite = simple;
     TestGlyph both;
     both.components = {1, 2};
     composite.glyphs.push_back(both);
     composite.characters['W'] = 3;
     seeds.push_back(BuildTestFont(composite).bytes);
-    TestFontSpec cff = simple;
+    TestFontPlan cff = simple;
     cff.cff = true;
     std::vector<uint8_t> body;
     PushCharstringNumber(body, 10), PushCharstringNumber(body, 20), body.push_back(21);

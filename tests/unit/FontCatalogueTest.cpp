@@ -19,7 +19,7 @@ std::vector<std::string> Names(const std::vector<FontEntry>& catalogue, size_t f
 }
 
 std::vector<uint8_t> Font(const std::string& family, const std::string& style = "Regular") {
-    return BuildTestFont(NamedFontSpec(family, style)).bytes;
+    return BuildTestFont(NamedFontPlan(family, style)).bytes;
 }
 
 TEST(FontCatalogue, StartsWithThePixelFontAndTheEmbeddedFonts) {
@@ -72,8 +72,8 @@ TEST(FontCatalogue, ListsTheFolderFontsSortedOnePerName) {
 TEST(FontCatalogue, HoldsAtMost700Entries) {
     TempFolder folder;
     for (int i = 0; i < 720; ++i) {
-        TestFontSpec spec = NamedFontSpec("Family " + std::to_string(1000 + i));
-        folder.Write("f" + std::to_string(i) + ".ttf", BuildTestFont(spec).bytes);
+        TestFontPlan plan = NamedFontPlan("Family " + std::to_string(1000 + i));
+        folder.Write("f" + std::to_string(i) + ".ttf", BuildTestFont(plan).bytes);
     }
     const std::vector<FontEntry> catalogue = BuildFontCatalogue({folder.path()});
     ASSERT_EQ(catalogue.size(), kMaxCatalogueEntries);

@@ -29,11 +29,11 @@ struct LoadedFace {
 bool Usable(const std::vector<uint8_t>& bytes, int index = 0) { return LoadedFace(bytes, index).face.usable; }
 
 // A font with glyph 1 a rectangle mapped from "A", for the damage cases.
-TestFontSpec RectangleSpec() {
-    TestFontSpec spec;
-    spec.glyphs.push_back(TestGlyph{});
-    spec.characters = {{'A', 1}};
-    return spec;
+TestFontPlan RectanglePlan() {
+    TestFontPlan plan;
+    plan.glyphs.push_back(TestGlyph{});
+    plan.characters = {{'A', 1}};
+    return plan;
 }
 
 uint32_t GlyphOffset(const TestFont& font, int glyph) {
@@ -54,7 +54,7 @@ struct Damage {
 };
 
 TEST(FontCheck, RefusesDamagedTrueTypeFaces) {
-    const TestFont sound = BuildTestFont(RectangleSpec());
+    const TestFont sound = BuildTestFont(RectanglePlan());
     ASSERT_TRUE(Usable(sound.bytes));
     auto table = [](const TestFont& f, const char* tag) { return f.tables.at(tag).offset; };
     const Damage damages[] = {
@@ -93,7 +93,7 @@ TEST(FontCheck, RefusesDamagedTrueTypeFaces) {
 }
 
 TEST(FontCheck, RefusesTruncatedFilesAndOtherData) {
-    const TestFont font = BuildTestFont(RectangleSpec());
+    const TestFont font = BuildTestFont(RectanglePlan());
     uint32_t tablesEnd = 0;
     for (const auto& [tag, t] : font.tables) tablesEnd = std::max(tablesEnd, t.offset + t.length);
     for (uint32_t n = 0; n < tablesEnd; ++n)
@@ -113,13 +113,13 @@ TEST(FontCheck, RefusesTruncatedFilesAndOtherData) {
 
 TEST(FontCheck, BoundsCompositeGlyphs) {
     auto composite = [](std::vector<std::vector<uint16_t>> components) {
-        TestFontSpec spec = RectangleSpec();
+        TestFontPlan plan = RectanglePlan();
         for (auto& c : components) {
             TestGlyph g;
             g.components = std::move(c);
-            spec.glyphs.push_back(g);
+            plan.glyphs.push_back(g);
         }
-        return BuildTestFont(spec).bytes;
+        return BuildTestFont(plan).bytes;
     };
     EXPECT_TRUE(Usable(composite({{1, 1}})));     // glyph 2 = two rectangles
     EXPECT_TRUE(Usable(composite({{1, 500}})));   // a component past the glyph count draws nothing
@@ -134,11 +134,11 @@ TEST(FontCheck, BoundsCompositeGlyphs) {
     // Component offsets that would carry points past the 16-bit coordinates stb_truetype
     // stores them in: the rectangle reaches 700 units, so an offset of 32066 still fits.
     TestFont shifted = BuildTestFont([] {
-        TestFontSpec spec = RectangleSpec();
+        TestFontPlan plan = RectanglePlan();
         TestGlyph moved;
         moved.components = {1};
-        spec.glyphs.push_back(moved);
-        return spec;
+        plan.glyphs.push_back(moved);
+        return plan;
     }());
     const uint32_t component = GlyphOffset(shifted, 2) + 10;
     shifted.PutU16(component + 4, 32066);
@@ -156,42 +156,49 @@ TEST(FontCheck, BoundsTheRasterisersWork) {
     // 2500 overlapping rectangles 4000 texels tall: few enough vertices to load, but each of
     // their 5000 tall edges would be walked on every scanline (found by fuzzing: a tenth of a
     // second per glyph, seconds in a line).
-    TestFontSpec spec = RectangleSpec();
-    spec.glyphs[1].y1 = 20000;
+    TestFontPlan plan = RectanglePlan();
+    plan.ascent = 16000;  // an em of 16200 units, so the rectangles are about one em tall
+    plan.glyphs[1].y1 = 20000;
     TestGlyph fifty, manyFifties;
     fifty.y1 = manyFifties.y1 = 20000;  // the composites' boxes hold their parts
     fifty.components.assign(50, 1);
     manyFifties.components.assign(50, 2);
-    spec.glyphs.push_back(fifty);
-    spec.glyphs.push_back(manyFifties);
-    LoadedFace loaded(BuildTestFont(spec).bytes);
+    plan.glyphs.push_back(fifty);
+    plan.glyphs.push_back(manyFifties);
+    LoadedFace loaded(BuildTestFont(plan).bytes);
     ASSERT_TRUE(loaded.face.usable);
     const GlyphBitmap drawn = RenderGlyph(loaded.face, 0.2f, 2, 0.0f);
     EXPECT_EQ(drawn.height, 4000);
     EXPECT_EQ(drawn.coverage[static_cast<size_t>(drawn.height / 2) * drawn.width + drawn.width / 2], 255);
     EXPECT_EQ(RenderGlyph(loaded.face, 0.2f, 3, 0.0f).width, 0);
+    // A glyph box of 20 ems draws nothing: no line shows it, and its bitmap would be large.
+    TestFontPlan tall = RectanglePlan();
+    tall.glyphs[1].y1 = 20000;
+    EXPECT_EQ(RenderGlyph(LoadedFace(BuildTestFont(tall).bytes).face, 0.2f, 1, 0.0f).width, 0);
+    tall.glyphs[1].y1 = 7000;
+    EXPECT_EQ(RenderGlyph(LoadedFace(BuildTestFont(tall).bytes).face, 0.2f, 1, 0.0f).height, 1400);
 }
 
 TEST(FontCheck, RefusesDamagedKerningTables) {
-    TestFontSpec spec = RectangleSpec();
-    spec.kerning = {{{1, 1}, -50}};
-    TestFont font = BuildTestFont(spec);
+    TestFontPlan plan = RectanglePlan();
+    plan.kerning = {{{1, 1}, -50}};
+    TestFont font = BuildTestFont(plan);
     ASSERT_TRUE(Usable(font.bytes));
     font.PutU16(font.tables.at("kern").offset + 10, 0x7FFF);  // pairs past the table
     EXPECT_FALSE(Usable(font.bytes));
 }
 
 TEST(FontCheck, AcceptsCffFacesAndBoundsTheirCharstrings) {
-    TestFontSpec spec = RectangleSpec();
-    spec.cff = true;
-    LoadedFace sound(BuildTestFont(spec).bytes);
+    TestFontPlan plan = RectanglePlan();
+    plan.cff = true;
+    LoadedFace sound(BuildTestFont(plan).bytes);
     ASSERT_TRUE(sound.face.usable);
     const GlyphBitmap rectangle = RenderGlyph(sound.face, 0.05f, 1, 0.0f);
     EXPECT_EQ(rectangle.width, 26);
     EXPECT_EQ(rectangle.height, 35);
 
     // Charstrings index moved past the table.
-    TestFont moved = BuildTestFont(spec);
+    TestFont moved = BuildTestFont(plan);
     // Header (4), name index (15), top dict index header (11), then operator 29's operand.
     const uint32_t topDictOperand = moved.tables.at("CFF ").offset + 4 + 15 + 11 + 1;
     moved.PutU32(topDictOperand, 0x00FFFFF0u);
@@ -199,7 +206,7 @@ TEST(FontCheck, AcceptsCffFacesAndBoundsTheirCharstrings) {
 
     // A charstring offset beyond the index's data: stb_truetype would compute with it in int
     // arithmetic (found by fuzzing).
-    TestFont farOffset = BuildTestFont(spec);
+    TestFont farOffset = BuildTestFont(plan);
     const uint32_t charstrings =
         farOffset.tables.at("CFF ").offset +
         static_cast<uint32_t>(farOffset.bytes[topDictOperand] << 24 | farOffset.bytes[topDictOperand + 1] << 16 |
@@ -210,7 +217,7 @@ TEST(FontCheck, AcceptsCffFacesAndBoundsTheirCharstrings) {
 
     // A glyph drawn through a subroutine, and one whose subroutines call each other a hundred
     // times at each of nine levels: the first draws, the second is given up at once.
-    TestFontSpec subroutines = spec;
+    TestFontPlan subroutines = plan;
     std::vector<uint8_t> rectangleBody;
     PushCharstringNumber(rectangleBody, 50), PushCharstringNumber(rectangleBody, 0), rectangleBody.push_back(21);
     PushCharstringNumber(rectangleBody, 500), rectangleBody.push_back(6);

@@ -11,9 +11,9 @@
 namespace {
 
 std::string NameOf(const std::vector<TestNameRecord>& records) {
-    TestFontSpec spec;
-    spec.names = records;
-    const TestFont font = BuildTestFont(spec);
+    TestFontPlan plan;
+    plan.names = records;
+    const TestFont font = BuildTestFont(plan);
     const TestFont::Table table = font.tables.at("name");
     return FaceNameFromNameTable(font.bytes.data() + table.offset, table.length);
 }
@@ -49,9 +49,9 @@ TEST(FaceNameFromNameTable, FormsTheEntryName) {
 }
 
 TEST(FaceNameFromNameTable, StaysInsideDamagedTables) {
-    TestFontSpec spec;
-    spec.names = {WindowsName(1, "Family"), WindowsName(2, "Bold")};
-    const TestFont font = BuildTestFont(spec);
+    TestFontPlan plan;
+    plan.names = {WindowsName(1, "Family"), WindowsName(2, "Bold")};
+    const TestFont font = BuildTestFont(plan);
     const TestFont::Table table = font.tables.at("name");
     const uint8_t* data = font.bytes.data() + table.offset;
     EXPECT_EQ(FaceNameFromNameTable(data, table.length), "Family Bold");
@@ -71,7 +71,7 @@ TEST(FaceNameFromNameTable, StaysInsideDamagedTables) {
 
 TEST(ReadFontFileFaces, ReadsFontsAndCollections) {
     TempFolder folder;
-    const std::string plain = folder.Write("plain.ttf", BuildTestFont(NamedFontSpec("Foo", "Bold")).bytes);
+    const std::string plain = folder.Write("plain.ttf", BuildTestFont(NamedFontPlan("Foo", "Bold")).bytes);
     const std::vector<FontFileFace> faces = ReadFontFileFaces(plain);
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_EQ(faces[0].name, "Foo Bold");
@@ -81,9 +81,9 @@ TEST(ReadFontFileFaces, ReadsFontsAndCollections) {
     // the indexes of the others.
     std::vector<std::vector<uint8_t>> members;
     for (int k = 0; k < 12; ++k) {
-        TestFontSpec spec = NamedFontSpec("Face" + std::to_string(k));
-        if (k == 2) spec.names.clear();
-        members.push_back(BuildTestFont(spec).bytes);
+        TestFontPlan plan = NamedFontPlan("Face" + std::to_string(k));
+        if (k == 2) plan.names.clear();
+        members.push_back(BuildTestFont(plan).bytes);
     }
     const std::vector<FontFileFace> collected = ReadFontFileFaces(folder.Write("set.ttc", BuildCollection(members)));
     ASSERT_EQ(collected.size(), 7u);
@@ -95,7 +95,7 @@ TEST(ReadFontFileFaces, ReadsFontsAndCollections) {
 
 TEST(ReadFontFileFaces, SkipsDamagedFiles) {
     TempFolder folder;
-    const TestFont font = BuildTestFont(NamedFontSpec("Foo"));
+    const TestFont font = BuildTestFont(NamedFontPlan("Foo"));
     auto damaged = [&](auto change) {
         TestFont copy = font;
         change(copy);

@@ -16,15 +16,15 @@ namespace {
 
 // Ascent - descent = 1024 units, so at 52 px the scale is 52/1024 exactly and advances of 512
 // units are 26 texels: widths below are exact.
-TestFontSpec FixtureSpec(bool kerning) {
-    TestFontSpec spec;
-    spec.ascent = 800;
-    spec.descent = -224;
-    spec.glyphs = {TestGlyph{512}, TestGlyph{512}, TestGlyph{512}};
-    spec.characters = {{'A', 1}, {'V', 2}};
-    if (kerning) spec.kerning = {{{1, 2}, -128}};
-    spec.names = {WindowsName(1, "Fixture")};
-    return spec;
+TestFontPlan FixturePlan(bool kerning) {
+    TestFontPlan plan;
+    plan.ascent = 800;
+    plan.descent = -224;
+    plan.glyphs = {TestGlyph{512}, TestGlyph{512}, TestGlyph{512}};
+    plan.characters = {{'A', 1}, {'V', 2}};
+    if (kerning) plan.kerning = {{{1, 2}, -128}};
+    plan.names = {WindowsName(1, "Fixture")};
+    return plan;
 }
 
 class LineRasterTest : public ::testing::Test {
@@ -32,9 +32,9 @@ protected:
     static void SetUpTestSuite() {
         folder_ = new TempFolder;
         kerned_.name = "Fixture Kerned";
-        kerned_.path = folder_->Write("kerned.ttf", BuildTestFont(FixtureSpec(true)).bytes);
+        kerned_.path = folder_->Write("kerned.ttf", BuildTestFont(FixturePlan(true)).bytes);
         plain_.name = "Fixture";
-        plain_.path = folder_->Write("plain.ttf", BuildTestFont(FixtureSpec(false)).bytes);
+        plain_.path = folder_->Write("plain.ttf", BuildTestFont(FixturePlan(false)).bytes);
         damaged_.name = "Damaged";
         damaged_.path = folder_->Write("damaged.ttf", std::vector<uint8_t>(3000, 0x41));
         missing_.name = "Missing";

@@ -77,14 +77,14 @@ std::vector<uint8_t> CffIndex(const std::vector<std::vector<uint8_t>>& items) {
     return w.bytes;
 }
 
-std::vector<uint8_t> Cff(const TestFontSpec& spec) {
+std::vector<uint8_t> Cff(const TestFontPlan& plan) {
     std::vector<std::vector<uint8_t>> charstrings;
-    for (size_t i = 0; i < spec.glyphs.size(); ++i) {
-        if (const auto given = spec.charstrings.find(static_cast<uint16_t>(i)); given != spec.charstrings.end()) {
+    for (size_t i = 0; i < plan.glyphs.size(); ++i) {
+        if (const auto given = plan.charstrings.find(static_cast<uint16_t>(i)); given != plan.charstrings.end()) {
             charstrings.push_back(given->second);
             continue;
         }
-        const TestGlyph& g = spec.glyphs[i];
+        const TestGlyph& g = plan.glyphs[i];
         std::vector<uint8_t> c;
         if (!g.empty) {
             PushCharstringNumber(c, g.x0), PushCharstringNumber(c, g.y0), c.push_back(21);  // rmoveto
@@ -97,7 +97,7 @@ std::vector<uint8_t> Cff(const TestFontSpec& spec) {
     }
     const std::vector<uint8_t> names = CffIndex({{'T', 'e', 's', 't'}});
     const std::vector<uint8_t> strings = CffIndex({});
-    const std::vector<uint8_t> subroutines = CffIndex(spec.globalSubroutines);
+    const std::vector<uint8_t> subroutines = CffIndex(plan.globalSubroutines);
     const size_t topDictSize = 6;  // 29 <int32> 17
     const size_t topIndexSize = 2 + 1 + 2 * 4 + topDictSize;
     const uint32_t charstringsAt =
@@ -144,15 +144,15 @@ void TestFont::PutU32(uint32_t position, uint32_t value) {
     PutU16(position + 2, static_cast<uint16_t>(value));
 }
 
-TestFont BuildTestFont(const TestFontSpec& spec) {
-    const uint32_t glyphCount = static_cast<uint32_t>(spec.glyphs.size());
+TestFont BuildTestFont(const TestFontPlan& plan) {
+    const uint32_t glyphCount = static_cast<uint32_t>(plan.glyphs.size());
     std::map<std::string, std::vector<uint8_t>> tables;
 
-    if (spec.cff) {
-        tables["CFF "] = Cff(spec);
+    if (plan.cff) {
+        tables["CFF "] = Cff(plan);
     } else {
         Writer glyf, loca;
-        for (const TestGlyph& g : spec.glyphs) {
+        for (const TestGlyph& g : plan.glyphs) {
             loca.U32(static_cast<uint32_t>(glyf.bytes.size()));
             const std::vector<uint8_t> data = Glyph(g);
             glyf.bytes.insert(glyf.bytes.end(), data.begin(), data.end());
@@ -165,14 +165,14 @@ TestFont BuildTestFont(const TestFontSpec& spec) {
 
     Writer head;
     head.U32(0x00010000), head.U32(0x00010000), head.U32(0), head.U32(0x5F0F3CF5);
-    head.U16(0), head.U16(spec.unitsPerEm);
+    head.U16(0), head.U16(plan.unitsPerEm);
     head.Zeros(16);
-    head.S16(0), head.S16(spec.descent), head.S16(1000), head.S16(spec.ascent);
+    head.S16(0), head.S16(plan.descent), head.S16(1000), head.S16(plan.ascent);
     head.U16(0), head.U16(8), head.S16(2), head.S16(1), head.S16(0);  // loca format 1 (long)
     tables["head"] = head.bytes;
 
     Writer hhea;
-    hhea.U32(0x00010000), hhea.S16(spec.ascent), hhea.S16(spec.descent), hhea.S16(0);
+    hhea.U32(0x00010000), hhea.S16(plan.ascent), hhea.S16(plan.descent), hhea.S16(0);
     hhea.Zeros(24);
     hhea.U16(glyphCount);
     tables["hhea"] = hhea.bytes;
@@ -182,26 +182,26 @@ TestFont BuildTestFont(const TestFontSpec& spec) {
     tables["maxp"] = maxp.bytes;
 
     Writer hmtx;
-    for (const TestGlyph& g : spec.glyphs) hmtx.U16(g.advance), hmtx.S16(g.x0);
+    for (const TestGlyph& g : plan.glyphs) hmtx.U16(g.advance), hmtx.S16(g.x0);
     tables["hmtx"] = hmtx.bytes;
 
-    tables["cmap"] = Cmap(spec.characters);
+    tables["cmap"] = Cmap(plan.characters);
 
-    if (!spec.kerning.empty()) {
+    if (!plan.kerning.empty()) {
         Writer kern;
-        const uint32_t pairs = static_cast<uint32_t>(spec.kerning.size());
+        const uint32_t pairs = static_cast<uint32_t>(plan.kerning.size());
         kern.U16(0), kern.U16(1);
         kern.U16(0), kern.U16(14 + 6 * pairs), kern.U16(1);
         kern.U16(pairs), kern.U16(6), kern.U16(0), kern.U16(0);
-        for (const auto& [pair, value] : spec.kerning) kern.U16(pair.first), kern.U16(pair.second), kern.S16(value);
+        for (const auto& [pair, value] : plan.kerning) kern.U16(pair.first), kern.U16(pair.second), kern.S16(value);
         tables["kern"] = kern.bytes;
     }
 
-    if (!spec.names.empty()) {
+    if (!plan.names.empty()) {
         Writer name, strings;
-        const uint32_t count = static_cast<uint32_t>(spec.names.size());
+        const uint32_t count = static_cast<uint32_t>(plan.names.size());
         name.U16(0), name.U16(count), name.U16(6 + 12 * count);
-        for (const TestNameRecord& r : spec.names) {
+        for (const TestNameRecord& r : plan.names) {
             name.U16(r.platform), name.U16(r.encoding), name.U16(r.language), name.U16(r.id);
             name.U16(static_cast<uint32_t>(r.bytes.size())), name.U16(static_cast<uint32_t>(strings.bytes.size()));
             strings.bytes.insert(strings.bytes.end(), r.bytes.begin(), r.bytes.end());
@@ -213,7 +213,7 @@ TestFont BuildTestFont(const TestFontSpec& spec) {
     TestFont font;
     Writer w;
     const uint32_t tableCount = static_cast<uint32_t>(tables.size());
-    w.U32(spec.cff ? 0x4F54544F : 0x00010000), w.U16(tableCount), w.U16(0), w.U16(0), w.U16(0);  // "OTTO" or 1.0
+    w.U32(plan.cff ? 0x4F54544F : 0x00010000), w.U16(tableCount), w.U16(0), w.U16(0), w.U16(0);  // "OTTO" or 1.0
     uint32_t offset = 12 + 16 * tableCount;
     for (const auto& [tag, data] : tables) {
         for (char c : tag) w.U8(static_cast<uint8_t>(c));
@@ -255,11 +255,11 @@ std::vector<uint8_t> BuildCollection(const std::vector<std::vector<uint8_t>>& fa
     return w.bytes;
 }
 
-TestFontSpec NamedFontSpec(const std::string& family, const std::string& style) {
-    TestFontSpec spec;
-    spec.glyphs.push_back(TestGlyph{});
-    spec.glyphs.push_back(TestGlyph{});
-    spec.characters = {{'A', 1}, {'V', 2}};
-    spec.names = {WindowsName(1, family), WindowsName(2, style)};
-    return spec;
+TestFontPlan NamedFontPlan(const std::string& family, const std::string& style) {
+    TestFontPlan plan;
+    plan.glyphs.push_back(TestGlyph{});
+    plan.glyphs.push_back(TestGlyph{});
+    plan.characters = {{'A', 1}, {'V', 2}};
+    plan.names = {WindowsName(1, family), WindowsName(2, style)};
+    return plan;
 }

@@ -24,7 +24,7 @@ struct TestNameRecord {
 TestNameRecord WindowsName(uint16_t id, const std::string& ascii, uint16_t language = 0x0409);
 TestNameRecord MacName(uint16_t id, const std::string& bytes);
 
-struct TestFontSpec {
+struct TestFontPlan {
     int unitsPerEm = 1000;
     int ascent = 800;
     int descent = -200;
@@ -51,7 +51,7 @@ struct TestFont {
     void PutU32(uint32_t position, uint32_t value);
 };
 
-TestFont BuildTestFont(const TestFontSpec& spec);
+TestFont BuildTestFont(const TestFontPlan& plan);
 
 // Type 2 charstring pieces: a number (as a 16-bit operand) and an operator.
 void PushCharstringNumber(std::vector<uint8_t>& charstring, int value);
@@ -60,4 +60,4 @@ void PushCharstringNumber(std::vector<uint8_t>& charstring, int value);
 std::vector<uint8_t> BuildCollection(const std::vector<std::vector<uint8_t>>& faces);
 
 // A font named `family` / `style` (Windows names 1 and 2) with glyphs for "A" and "V".
-TestFontSpec NamedFontSpec(const std::string& family, const std::string& style = "Regular");
+TestFontPlan NamedFontPlan(const std::string& family, const std::string& style = "Regular");
