@@ -26,8 +26,12 @@ public:
     void Run(const ffgl::ScreenQuad& quad, const fx::DebrisFrame& frame) override;
     void Release() override;
 
-    // For tests: the state the last frame wrote and the size prepared.
+    // For tests: the state the last frame wrote, the bins drawn from it, the render pass, the
+    // particle clock and the size prepared.
     const DebrisState& State() const { return state_; }
+    const DebrisBinPass& Bins() const { return bins_; }
+    DebrisRenderPass& Render() { return render_; }
+    float ParticleClock() const { return static_cast<float>(ptime_); }
     fx::GridSize PreparedSize() const { return size_; }
     bool CompileFailed() const { return compileFailed_; }
 

@@ -2,6 +2,8 @@
 // and behind the picture, fading, the camera's depth, glow and the contact shadow.
 #include "DebrisRig.h"
 
+#include "debris/DebrisMaterial.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,6 +192,31 @@ TEST_F(DebrisRender, PiecesNearTheFloorCastAContactShadow) {
     EXPECT_GT(near[3], 0.05f);
     EXPECT_LT(near[0], 1e-6f) << "black";
     EXPECT_EQ(shadowBeside(0.6f)[3], 0.0f);
+}
+
+// The render pass visits only the pieces the bins list for a pixel; a piece left out could not
+// have drawn there. Every material, pieces of every age, fast and slow, near and far: the
+// picture is the same as with every piece visited everywhere.
+TEST(DebrisRenderBins, SkippingPiecesTheBinsLeaveOutChangesNothing) {
+    DebrisRig r(480, 270);  // bins small next to the pieces
+    for (int row = 0; row < debris::kMaterialCount; ++row) {
+        SCOPED_TRACE(row);
+        r.Restart();
+        r.SetPicture(HalfOpaque);
+        r.SetMaskField([](float, float) { return Rgba{0.0f, 0.0f, 0.5f, 0.0f}; });  // outline everywhere
+        r.SetPhysics([](float u, float v) { return Rgba{2.0f * (u - 0.5f), 1.5f * (v - 0.5f), 0.0f, 0.0f}; });
+        r.frame.material = row;
+        r.frame.amount = 0.3f;
+        r.frame.ground = 1.0f;
+        r.Steps(24);
+        const rig::Field binned = r.Step();
+        ASSERT_GT(r.LiveCount(), 20);
+        const rig::Field everything = r.ComposeWithEveryPieceListed();
+        float worst = 0.0f;
+        for (size_t i = 0; i < binned.texels.size(); ++i)
+            worst = std::max(worst, std::abs(binned.texels[i] - everything.texels[i]));
+        EXPECT_LT(worst, 1e-4f);
+    }
 }
 
 }  // namespace

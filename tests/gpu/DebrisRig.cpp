@@ -89,6 +89,32 @@ void DebrisRig::Steps(int count) {
     for (int i = 0; i < count; ++i) Step();
 }
 
+Field DebrisRig::ComposeWithEveryPieceListed() {
+    const debris::DebrisBinPass& bins = system_.Bins();
+    const fx::GridSize count = bins.Count();
+    const float everyPiece = static_cast<float>((1 << 24) - 1);  // 24 bits a channel
+    const std::vector<float> listed(static_cast<size_t>(count.width) * count.height * 4, everyPiece);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, bins.Texture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, count.width, count.height, GL_RGBA, GL_FLOAT, listed.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+
+    debris::DebrisRenderPass::Inputs in;
+    in.picture = picture_->Id();
+    in.aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    in.lastDt = debris::DebrisControls::From(frame).dt;
+    in.ptime = system_.ParticleClock();
+    in.material = frame.material;
+    {
+        ffgl::ScopedFramebufferBinding binding(output_.Fbo());
+        glViewport(0, 0, width_, height_);
+        system_.Render().Draw(quad_, system_.State(), bins, in);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return ReadTexture(output_.Texture());
+}
+
 void DebrisRig::KillAll() {
     for (int i = 0; i < debris::kPieceCount; ++i) Write(i, Piece{});
 }

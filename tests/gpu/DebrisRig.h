@@ -63,6 +63,10 @@ public:
     Field Step();
     void Steps(int count);
 
+    // The last step's composition drawn again with every piece listed in every bin, as if
+    // nothing were skipped.
+    Field ComposeWithEveryPieceListed();
+
     // Writes pieces into the state the next step reads.
     void KillAll();
     // Fills every atlas tile with one premultiplied colour, as if each piece had been cut
