@@ -59,7 +59,6 @@ struct Field {
 
 Field ReadTexture(GLuint texture);
 
-
 // Makes the context every rig renders in current again (after a test used another one).
 void MakeRigContextCurrent();
 
