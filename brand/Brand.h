@@ -11,6 +11,7 @@
 #include "ffgl/ParamText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,16 @@ protected:
     }
 
     void AfterBrandDraw() override { brand_.AfterDraw(); }
+
+    // Also leaves out of the main program the logo draws that "Logo_Place" switches off,
+    // with the placement rounded as the uniform carries it.
+    std::string MainProgramVariant() const override {
+        std::string defines = Base::MainProgramVariant();
+        const float placement = std::round(this->ParamValueOr("Logo_Place", BrandLogoSettings{}.placement));
+        if (!(placement == kBrandLogoWithText)) defines += "#define FX_OFF_BRAND_LOGO_WITH_TEXT\n";
+        if (!(placement >= kBrandLogoFirstScreenPlace)) defines += "#define FX_OFF_BRAND_LOGO_SCREEN\n";
+        return defines;
+    }
 
     // Appends the current lines, for each block in order exactly its rows: its text parameter's
     // text split into lines, or empty lines when the effect has no such text parameter.

@@ -16,6 +16,11 @@ struct BrandLogoState {
     int height = 1;       // texels
 };
 
+// "Logo_Place" values: "With Text" draws the logo beside the text, the ones from "Top Left"
+// on anchor it on the screen, "Off" (0) draws none.
+constexpr float kBrandLogoWithText = 1.0f;
+constexpr float kBrandLogoFirstScreenPlace = 2.0f;
+
 // The logo parameters, each defaulting to its value for an effect that lacks the parameter.
 struct BrandLogoSettings {
     float placement = 0.0f;  // "Logo_Place"

@@ -145,3 +145,13 @@ void FXBase::AssembleTexts(const std::string& fragmentSource) {
     if (optionalPasses_.preEnabled) preText_ = fx::AssemblePreText(fragmentSource);
     if (optionalPasses_.stateEnabled) stateText_ = fx::AssembleStateText(fragmentSource);
 }
+
+std::string FXBase::MainProgramVariant() const {
+    std::string defines;
+    if (options_.make3D && !(ParamValueOr("Studio_3D", 0.0f) > 0.001f)) defines += "#define FX_OFF_STUDIO_3D\n";
+    if (options_.motionReveal && !(ParamValueOr("Motion_Mode", 0.0f) > 0.5f && ParamValueOr("Motion", 1.0f) > 0.001f)) {
+        defines += "#define FX_OFF_MOTION_REVEAL\n";
+    }
+    if (options_.genericInertia) defines += "#define FX_INERTIA_PREFILTERED\n";
+    return defines;
+}

@@ -92,6 +92,9 @@ protected:
     uint32_t InitGpuPasses() override;
     uint32_t RenderFrame(const ffgl::ProcessOpenGLStruct& gl) override;
     void ReleaseGpuPasses() override;
+    // Leaves Studio 3D and the motion reveal out of the main program while their parameters
+    // switch them off, with the very tests the entry point makes.
+    std::string MainProgramVariant() const override;
 
     // Field-grid targets for this frame (FieldTargets::Ensure); false fails the frame.
     bool EnsureFieldTargets(int width, int height);
@@ -130,7 +133,6 @@ private:
         fx::TexelSize fieldTexel;
         float scale = 1.0f;
         fx::GridSize scaled;
-        bool inertiaPre = false;
         float edgeSmooth = 0.0f;
         float amin = 1.0f;
         GLuint workingInput = 0;
@@ -154,7 +156,7 @@ private:
     bool PrepareDebris(const FrameValues& frame);
     bool BindScaledOutput(const FrameValues& frame);
     void RunDebris(GLuint picture);
-    void SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units);
+    void SetFieldUniforms(fx::TextureUnitBindings& units);
     bool CreateBrandPlaceholder();
     void BindBrandPlaceholders(fx::TextureUnitBindings& units);
 

@@ -20,10 +20,6 @@
 
 namespace {
 
-// Above this many scaled output pixels the inertia low-pass runs once per frame at the
-// field grid instead of nine taps per output pixel.
-constexpr double kInertiaPrefilterPixels = 4000000.0;
-
 // The part of an input texture that holds the picture (content size over allocated size).
 float ContentFraction(uint32_t content, uint32_t allocated) {
     return allocated > 0 ? static_cast<float>(content) / static_cast<float>(allocated) : 1.0f;
@@ -109,8 +105,6 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     const int h = frame.viewport[3];
     frame.scale = RenderScale(w, h);
     frame.scaled = fx::ScaledRenderSize(w, h, frame.scale);
-    frame.inertiaPre = Options().genericInertia &&
-                       static_cast<double>(frame.scaled.width) * frame.scaled.height > kInertiaPrefilterPixels;
     fx::PassTimer& timer = fx::PassTimer::Instance();
     timer.BeginStage(fx::PassStage::Stab);
     frame.edgeSmooth = ParamValueOr("Edge_Smooth", 0.8f);
@@ -183,7 +177,9 @@ void FXBase::RunFieldPasses(const FrameValues& frame) {
     const float inertia = ParamValueOr("Inertia", 1.0f);
     g.physicsPass.Draw(Quad(), fields.history.Newest(), fields.physics, fields.spring, frame.fieldTexel,
                        g.frameStep.Seconds(), inertia);
-    if (frame.inertiaPre && inertia > 0.0f && fields.inertia.Exists()) {
+    // The low-pass of the displacement runs here once, at the field grid, for every output
+    // size: nine taps per output pixel cost far more, and the field is smooth at that scale.
+    if (Options().genericInertia && inertia > 0.0f && fields.inertia.Exists()) {
         const float aspYX = static_cast<float>(frame.viewport[3]) / static_cast<float>(std::max(1, frame.viewport[2]));
         g.inertiaPass.Draw(Quad(), fields.physics.Newest(), fields.inertia, aspYX);
     }
@@ -211,7 +207,7 @@ bool FXBase::BindScaledOutput(const FrameValues& frame) {
 }
 
 // Binds the analysis fields and sets the framework's per-frame uniforms on the main program.
-void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units) {
+void FXBase::SetFieldUniforms(fx::TextureUnitBindings& units) {
     fx::FXGpuState& g = gpu_;
     ffgl::ShaderProgram& program = MainProgram();
     units.Bind(fx::kUnitMaskField, g.fields.history.Newest().Texture());
@@ -224,11 +220,9 @@ void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings&
     units.Bind(fx::kUnitPhysField, g.fields.physics.Newest().Texture());
     program.SetInt("physField", fx::kUnitPhysField);
     if (Options().genericInertia) {
-        if (frame.inertiaPre) {
-            units.Bind(fx::kUnitInertiaField, g.fields.inertia.Texture());
-            program.SetInt("inertiaField", fx::kUnitInertiaField);
-        }
-        program.SetFloat("fxInertiaPre", frame.inertiaPre ? 1.0f : 0.0f);
+        units.Bind(fx::kUnitInertiaField, g.fields.inertia.Texture());
+        program.SetInt("inertiaField", fx::kUnitInertiaField);
+        program.SetFloat("fxInertiaPre", 1.0f);
     }
     const ffgl::OffscreenTarget& reveal = g.input.RevealField();
     if (Options().motionReveal && reveal.Exists()) {
@@ -273,7 +267,7 @@ void FXBase::RunMainPass(const FrameValues& frame) {
         program.SetInt("inputTexture", fx::kUnitInput);
         program.SetVec2("maxUV", frame.maxU, frame.maxV);
         program.SetVec2("fieldTexel", frame.fieldTexel.x, frame.fieldTexel.y);
-        SetFieldUniforms(frame, units);
+        SetFieldUniforms(units);
         SetOptionalPassUniforms(units);
         if (Options().brand) {
             BindBrandPlaceholders(units);

@@ -56,6 +56,14 @@ IMAG_FLIR::IMAG_FLIR() {
 
 IMAG_FLIR::~IMAG_FLIR() = default;
 
+// The tests are the look shader's own, so a NaN leaves each feature as the shader would.
+std::string IMAG_FLIR::MainProgramVariant() const {
+    std::string defines = Branded<BlobFX>::MainProgramVariant();
+    if (!(ParamValueOr("HUD", 1.0f) > 0.0f)) defines += "#define FX_OFF_HUD\n";
+    if (ParamValueOr("Volume_3D", 0.0f) <= 0.001f) defines += "#define FX_OFF_VOLUME_3D\n";
+    return defines;
+}
+
 uint32_t CreateIMAG_FLIR(CFFGLPlugin** instance) {
     if (!instance) return ffgl::kFail;
     *instance = new IMAG_FLIR();

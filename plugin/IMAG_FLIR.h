@@ -10,6 +10,10 @@ class IMAG_FLIR : public Branded<BlobFX> {
 public:
     IMAG_FLIR();
     ~IMAG_FLIR() override;
+
+protected:
+    // Also leaves the HUD and the volume lighting out while HUD and Volume_3D switch them off.
+    std::string MainProgramVariant() const override;
 };
 
 // The factory registered with the host protocol: builds one instance (no GL).

@@ -124,11 +124,72 @@ bool ShaderProgram::Compile(const std::string& vertexSource, const std::string& 
     return program_ != 0;
 }
 
+void ShaderProgram::StartCompile(const std::string& vertexSource, const std::string& fragmentSource) {
+    Release();
+    const std::string* sources[2] = {&vertexSource, &fragmentSource};
+    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    pendingProgram_ = glCreateProgram();
+    if (pendingProgram_ == 0) return;
+    for (int i = 0; i < 2; ++i) {
+        pendingShaders_[i] = glCreateShader(stages[i]);
+        if (pendingShaders_[i] == 0) continue;
+        const char* text = sources[i]->c_str();
+        glShaderSource(pendingShaders_[i], 1, &text, nullptr);
+        glCompileShader(pendingShaders_[i]);
+        glAttachShader(pendingProgram_, pendingShaders_[i]);
+    }
+    glLinkProgram(pendingProgram_);
+}
+
+ShaderProgram::Progress ShaderProgram::Poll() {
+    if (program_ != 0) return Progress::kReady;
+    if (pendingProgram_ == 0) return Progress::kFailed;
+    if (DriverCompilesInParallel()) {
+        GLint done = GL_TRUE;
+        glGetProgramiv(pendingProgram_, GL_COMPLETION_STATUS_ARB, &done);
+        if (done != GL_TRUE) return Progress::kCompiling;
+    }
+    GLint linked = GL_FALSE;
+    glGetProgramiv(pendingProgram_, GL_LINK_STATUS, &linked);
+    const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    bool compiled = true;
+    for (int i = 0; i < 2; ++i) {
+        GLint status = GL_FALSE;
+        if (pendingShaders_[i] == 0) {
+            ReportShaderError(std::string(ErrorPrefix(stages[i])) + "cannot create shader object");
+            compiled = false;
+            continue;
+        }
+        glGetShaderiv(pendingShaders_[i], GL_COMPILE_STATUS, &status);
+        if (status != GL_TRUE) ReportShaderError(ErrorPrefix(stages[i]) + ShaderLog(pendingShaders_[i]));
+        compiled = compiled && status == GL_TRUE;
+        glDetachShader(pendingProgram_, pendingShaders_[i]);
+        glDeleteShader(pendingShaders_[i]);
+        pendingShaders_[i] = 0;
+    }
+    if (linked == GL_TRUE) {
+        program_ = pendingProgram_;
+    } else {
+        if (compiled) ReportShaderError(std::string(ErrorPrefix(GL_FRAGMENT_SHADER)) + ProgramLog(pendingProgram_));
+        glDeleteProgram(pendingProgram_);
+    }
+    pendingProgram_ = 0;
+    return program_ != 0 ? Progress::kReady : Progress::kFailed;
+}
+
 void ShaderProgram::Release() {
     if (program_ != 0) glDeleteProgram(program_);
     program_ = 0;
+    if (pendingProgram_ != 0) glDeleteProgram(pendingProgram_);
+    pendingProgram_ = 0;
+    for (GLuint& shader : pendingShaders_) {
+        if (shader != 0) glDeleteShader(shader);
+        shader = 0;
+    }
     locations_.clear();
 }
+
+bool DriverCompilesInParallel() { return GLEW_ARB_parallel_shader_compile || GLEW_KHR_parallel_shader_compile; }
 
 GLint ShaderProgram::Location(const std::string& name) {
     if (program_ == 0) return -1;

@@ -19,6 +19,13 @@ public:
     // error is reported (see ReportShaderError) and leaves the object empty.
     bool Compile(const std::string& vertexSource, const std::string& fragmentSource);
     bool Compile(const std::string& vertexSource, const std::string& geometrySource, const std::string& fragmentSource);
+    // Starts compiling and linking without waiting where the driver compiles in parallel;
+    // Poll says when the program is ready. Replaces any program held before.
+    void StartCompile(const std::string& vertexSource, const std::string& fragmentSource);
+    enum class Progress { kCompiling, kReady, kFailed };
+    // Never waits while the driver reports the build as unfinished; a finished build that
+    // failed is reported like Compile's errors and leaves the object empty.
+    Progress Poll();
     // Deletes the program (GL context required); an empty program is left alone.
     void Release();
 
@@ -40,8 +47,14 @@ public:
 
 private:
     GLuint program_ = 0;
+    GLuint pendingProgram_ = 0;  // linked but not yet checked
+    GLuint pendingShaders_[2] = {};
     std::unordered_map<std::string, GLint> locations_;
 };
+
+// True when the driver builds programs in the background (a parallel shader compile
+// extension), so StartCompile returns before the build is done.
+bool DriverCompilesInParallel();
 
 // Writes a shader diagnostic to the debugger output (followed by a line break) and as one line
 // to standard output.

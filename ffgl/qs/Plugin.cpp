@@ -6,11 +6,15 @@
 
 namespace ffglqs {
 
-Plugin::Plugin() : fragmentHeader_(embedded::Resource("ffgl/qs/fragment_header.glsl")) {}
+Plugin::Plugin()
+    : fragmentHeader_(embedded::Resource("ffgl/qs/fragment_header.glsl")), mainProgram_(&mainPrograms_.Full()) {}
 
 uint32_t Plugin::InitGL(const ffgl::Viewport& viewport) {
     SetViewport(viewport);
-    const bool ready = mainProgram_.Compile(vertexShader_, ComposeFragmentSource(fragmentShader_)) &&
+    const bool ready = mainPrograms_.BuildFull(vertexShader_,
+                                               [this](const std::string& defines) {
+                                                   return ComposeFragmentSource(fragmentShader_, defines);
+                                               }) &&
                        quad_.Initialise() && InitGpuPasses() == ffgl::kSuccess;
     if (ready) return ffgl::kSuccess;
     DeInitGL();
@@ -18,22 +22,25 @@ uint32_t Plugin::InitGL(const ffgl::Viewport& viewport) {
 }
 
 uint32_t Plugin::DeInitGL() {
-    mainProgram_.Release();
+    mainPrograms_.Release();
+    mainProgram_ = &mainPrograms_.Full();
     quad_.Release();
     ReleaseGpuPasses();
     return ffgl::kSuccess;
 }
 
 uint32_t Plugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct& gl) {
-    if (!mainProgram_.IsReady()) return ffgl::kFail;
+    if (!mainPrograms_.IsReady()) return ffgl::kFail;
     clock_.Advance(GetHostTime());
-    glUseProgram(mainProgram_.Handle());
-    SendFrameUniforms(mainProgram_);
-    ffgl::SendParamUniforms(mainProgram_, GetParams());
+    mainProgram_ = &mainPrograms_.Select(MainProgramVariant());
+    glUseProgram(mainProgram_->Handle());
+    SendFrameUniforms(*mainProgram_);
+    ffgl::SendParamUniforms(*mainProgram_, GetParams());
     Update();
     const uint32_t result = RenderFrame(gl);
     ResetEventParams();
     glUseProgram(0);
+    mainProgram_ = &mainPrograms_.Full();
     return result;
 }
 
@@ -44,8 +51,8 @@ std::shared_ptr<Param> Plugin::FindParam(const std::string& name) const {
     return nullptr;
 }
 
-std::string Plugin::ComposeFragmentSource(const std::string& text) const {
-    return fragmentHeader_ + ffgl::DeclareParamUniforms(GetParams()) + text;
+std::string Plugin::ComposeFragmentSource(const std::string& text, const std::string& defines) const {
+    return fragmentHeader_ + defines + ffgl::DeclareParamUniforms(GetParams()) + text;
 }
 
 uint32_t Plugin::InitGpuPasses() { return ffgl::kSuccess; }

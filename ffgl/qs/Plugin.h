@@ -8,6 +8,7 @@
 #include "ffgl/gl/ScreenQuad.h"
 #include "ffgl/gl/ShaderProgram.h"
 #include "ffgl/qs/FrameClock.h"
+#include "ffgl/qs/MainProgramVariants.h"
 
 #include <memory>
 #include <string>
@@ -30,9 +31,9 @@ public:
     // The first parameter whose name equals name exactly (case-sensitive); empty when none.
     std::shared_ptr<Param> FindParam(const std::string& name) const;
 
-    // Fragment header + one uniform declaration per parameter + text: how every program that
-    // sees the parameters is composed.
-    std::string ComposeFragmentSource(const std::string& text) const;
+    // Fragment header + `defines` + one uniform declaration per parameter + text: how every
+    // program that sees the parameters is composed.
+    std::string ComposeFragmentSource(const std::string& text, const std::string& defines = std::string()) const;
     const std::string& GetFragmentHeader() const { return fragmentHeader_; }
     const std::string& GetFragmentShader() const { return fragmentShader_; }
     const std::string& GetVertexShader() const { return vertexShader_; }
@@ -44,7 +45,12 @@ protected:
     void SetVertexShader(std::string text) { vertexShader_ = std::move(text); }
     void AppendFragmentHeader(const std::string& lines) { fragmentHeader_ += lines; }
 
-    ffgl::ShaderProgram& MainProgram() { return mainProgram_; }
+    // The main program of the frame being drawn (the full program outside frames).
+    ffgl::ShaderProgram& MainProgram() { return *mainProgram_; }
+    // #define lines, one per line, that leave out of the main program what the current
+    // parameter values switch off; drawing with or without them gives the same picture.
+    // Read once per frame. None by default.
+    virtual std::string MainProgramVariant() const { return std::string(); }
     // Sends this frame's "time", "deltaTime", "frame", "resolution" (the viewport), "bpm" and
     // "phase" to a program built like the main program.
     void SendFrameUniforms(ffgl::ShaderProgram& program) const;
@@ -65,7 +71,8 @@ private:
     std::string fragmentHeader_;
     std::string vertexShader_;
     std::string fragmentShader_;
-    ffgl::ShaderProgram mainProgram_;
+    MainProgramVariants mainPrograms_;
+    ffgl::ShaderProgram* mainProgram_;
     ffgl::ScreenQuad quad_;
     ffgl::FrameClock clock_;
 };

@@ -1,5 +1,5 @@
-// The brand kit: its uniforms, text lines (brandL, brandR, brandC and bold variants) and
-// the logo, inline beside text or anchored on the screen (brandScreen).
+// The brand kit: its uniforms, text lines (brandL, brandR, brandC, bold variants, brandCovers)
+// and the logo, inline beside text or on the screen (brandScreen; FX_OFF_BRAND_LOGO_ drop them).
 
 // ---- brand kit: text rows and logo
 uniform sampler2D brandTex;    // one text line per row, coverage in r
@@ -13,13 +13,18 @@ bool _brandLineValid(int k) { return k >= 0 && k < brandLines; }
 
 float brandW(int k) { return _brandLineValid(k) ? brandRow[k].w : 0.0; }
 
-// Coverage of line k at q, in line-height units (x 0..width, y 0..1 bottom to top).
-// Clipped exactly at the line box, so neighbouring rows of the texture never bleed in.
+// Whether q, in line-height units (x 0..width, y 0..1 bottom to top), lies in line k's box.
+bool brandCovers(int k, vec2 q)
+{
+    return _brandLineValid(k) && q.y >= 0.0 && q.y <= 1.0 && q.x >= 0.0 && q.x <= brandRow[k].w;
+}
+
+// Coverage of line k at q, in line-height units. Clipped exactly at the line box, so
+// neighbouring rows of the texture never bleed in.
 float brandInk(int k, vec2 q)
 {
-    if (!_brandLineValid(k)) return 0.0;
+    if (!brandCovers(k, q)) return 0.0;
     vec4 row = brandRow[k];
-    if (q.y < 0.0 || q.y > 1.0 || q.x < 0.0 || q.x > row.w) return 0.0;
     vec2 t = vec2(q.x / max(row.w, 1e-4) * row.x, mix(row.z, row.y, q.y));
     return texture(brandTex, t).r;
 }
@@ -95,20 +100,31 @@ vec4 _brandInlineLogo(vec2 P, float x, float textY, float h)
 
 vec4 brandLogoBeside(vec2 P, vec2 textOrg, float h)
 {
+#ifdef FX_OFF_BRAND_LOGO_WITH_TEXT
+    return vec4(0.0);
+#else
     if (!brandWithText()) return vec4(0.0);
     return _brandInlineLogo(P, textOrg.x - brandLogoGap(h), textOrg.y, h);
+#endif
 }
 
 vec4 brandLogoAfter(vec2 P, vec2 textOrg, float h, float textW)
 {
+#ifdef FX_OFF_BRAND_LOGO_WITH_TEXT
+    return vec4(0.0);
+#else
     if (!brandWithText()) return vec4(0.0);
     return _brandInlineLogo(P, textOrg.x + textW + h * 0.35, textOrg.y, h);
+#endif
 }
 
 // Screen-anchored logo (placements Top Left .. Center), never wider than 92 % of
 // the frame; its offset is in fractions of the frame's width and height.
 vec4 brandScreen(vec4 c, vec2 uv)
 {
+#ifdef FX_OFF_BRAND_LOGO_SCREEN
+    return c;
+#else
     int pl = _brandPlacement();
     if (!brandHasLogo() || pl < 2) return c;
     float A = ASPECT();
@@ -128,4 +144,5 @@ vec4 brandScreen(vec4 c, vec2 uv)
     org += brandLogoPos.xy * vec2(A, 1.0);
     vec4 l = brandLogoAt(toP(uv), org, hL);
     return l + c * (1.0 - l.a);
+#endif
 }

@@ -544,13 +544,18 @@ bool _brandLineValid(int k) { return k >= 0 && k < brandLines; }
 
 float brandW(int k) { return _brandLineValid(k) ? brandRow[k].w : 0.0; }
 
-// Coverage of line k at q, in line-height units (x 0..width, y 0..1 bottom to top).
-// Clipped exactly at the line box, so neighbouring rows of the texture never bleed in.
+// Whether q, in line-height units (x 0..width, y 0..1 bottom to top), lies in line k's box.
+bool brandCovers(int k, vec2 q)
+{
+    return _brandLineValid(k) && q.y >= 0.0 && q.y <= 1.0 && q.x >= 0.0 && q.x <= brandRow[k].w;
+}
+
+// Coverage of line k at q, in line-height units. Clipped exactly at the line box, so
+// neighbouring rows of the texture never bleed in.
 float brandInk(int k, vec2 q)
 {
-    if (!_brandLineValid(k)) return 0.0;
+    if (!brandCovers(k, q)) return 0.0;
     vec4 row = brandRow[k];
-    if (q.y < 0.0 || q.y > 1.0 || q.x < 0.0 || q.x > row.w) return 0.0;
     vec2 t = vec2(q.x / max(row.w, 1e-4) * row.x, mix(row.z, row.y, q.y));
     return texture(brandTex, t).r;
 }
@@ -626,20 +631,31 @@ vec4 _brandInlineLogo(vec2 P, float x, float textY, float h)
 
 vec4 brandLogoBeside(vec2 P, vec2 textOrg, float h)
 {
+#ifdef FX_OFF_BRAND_LOGO_WITH_TEXT
+    return vec4(0.0);
+#else
     if (!brandWithText()) return vec4(0.0);
     return _brandInlineLogo(P, textOrg.x - brandLogoGap(h), textOrg.y, h);
+#endif
 }
 
 vec4 brandLogoAfter(vec2 P, vec2 textOrg, float h, float textW)
 {
+#ifdef FX_OFF_BRAND_LOGO_WITH_TEXT
+    return vec4(0.0);
+#else
     if (!brandWithText()) return vec4(0.0);
     return _brandInlineLogo(P, textOrg.x + textW + h * 0.35, textOrg.y, h);
+#endif
 }
 
 // Screen-anchored logo (placements Top Left .. Center), never wider than 92 % of
 // the frame; its offset is in fractions of the frame's width and height.
 vec4 brandScreen(vec4 c, vec2 uv)
 {
+#ifdef FX_OFF_BRAND_LOGO_SCREEN
+    return c;
+#else
     int pl = _brandPlacement();
     if (!brandHasLogo() || pl < 2) return c;
     float A = ASPECT();
@@ -659,6 +675,7 @@ vec4 brandScreen(vec4 c, vec2 uv)
     org += brandLogoPos.xy * vec2(A, 1.0);
     vec4 l = brandLogoAt(toP(uv), org, hL);
     return l + c * (1.0 - l.a);
+#endif
 }
 // ---------------------------------------------------------------- IMAG helpers
 // Opens a shading function at the current picture coordinate: uv, P-space
@@ -698,7 +715,11 @@ float edgeMag( vec2 uv, float r )
 vec4 finish( vec3 col, float alpha, vec2 uv, vec4 o )
 {
     vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
+#ifdef FX_OFF_VOLUME_3D
+    vec3 c = mix( orig, clamp( col, 0.0, 1.0 ), Mix );
+#else
     vec3 c = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
+#endif
     float aa = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
     return safePM( vec4( c * aa, aa ) );
 }
@@ -855,16 +876,47 @@ struct Hud
     float h;       // text height
 };
 
+// The brand rows whose boxes hold P, noted while the HUD is laid out and read once at
+// the end: each read is a texture lookup, and a pixel lies in at most two rows' boxes
+// (the title's two lines touch, the blocks stand apart), so two reads serve them all.
+struct TextHits
+{
+    int count;
+    int k0;
+    vec2 q0;
+    int k1;
+    vec2 q1;
+};
+
+TextHits noText() { return TextHits( 0, -1, vec2( 0.0 ), -1, vec2( 0.0 ) ); }
+
+// Row k drawn with its left end at org (height h), as brandL places it.
+void textL( inout TextHits t, int k, vec2 P, vec2 org, float h )
+{
+    vec2 q = ( P - org ) / h;
+    if ( !brandCovers( k, q ) ) return;
+    if ( t.count == 0 ) { t.k0 = k; t.q0 = q; }
+    else if ( t.count == 1 ) { t.k1 = k; t.q1 = q; }
+    t.count += 1;
+}
+
+// Right end at org, as brandR places it; centred on org, as brandC places it.
+void textR( inout TextHits t, int k, vec2 P, vec2 org, float h ) { textL( t, k, P, org - vec2( brandW( k ) * h, 0.0 ), h ); }
+void textC( inout TextHits t, int k, vec2 P, vec2 org, float h ) { textL( t, k, P, org - vec2( brandW( k ) * h * 0.5, 0.0 ), h ); }
+
+float textInk( TextHits t ) { return max( brandInk( t.k0, t.q0 ), brandInk( t.k1, t.q1 ) ); }
+
 // Stacked brand rows first..first+count-1, the top one at org0, each next one
 // pitch lower. Rows never overlap (pitch > h), so only the row whose pitch band
-// holds P can draw: it is read directly instead of walking every row.
-float textRows( Hud H, int first, int count, vec2 org0, float h, float pitch, bool alignRight )
+// holds P can draw: it is noted directly instead of walking every row.
+void textRows( Hud H, inout TextHits t, int first, int count, vec2 org0, float h, float pitch, bool alignRight )
 {
     float band = floor( ( org0.y + h - H.P.y ) / pitch );
-    if ( band < 0.0 || band >= float( count ) ) return 0.0;
+    if ( band < 0.0 || band >= float( count ) ) return;
     int k = int( band );
     vec2 org = org0 - vec2( 0.0, pitch * band );
-    return alignRight ? brandR( first + k, H.P, org, h ) : brandL( first + k, H.P, org, h );
+    if ( alignRight ) textR( t, first + k, H.P, org, h );
+    else textL( t, first + k, H.P, org, h );
 }
 
 float cornerMarks( Hud H )
@@ -875,7 +927,7 @@ float cornerMarks( Hud H )
 }
 
 // Boxed two-line title, dotted rule and marker, top centre.
-float titleBlock( Hud H )
+float titleBlock( Hud H, inout TextHits t )
 {
     float h = H.h;
     vec2 tc = vec2( H.A * 0.5, 1.0 - 0.05 - h );
@@ -890,7 +942,10 @@ float titleBlock( Hud H )
 
     float ink = 0.0;
     if ( d.y >= -0.9 * h )
-        ink = max( brandC( 0, H.P, tc, h ), brandC( 1, H.P, tc - vec2( 0.0, 0.9 * h ), h ) );
+    {
+        textC( t, 0, H.P, tc, h );
+        textC( t, 1, H.P, tc - vec2( 0.0, 0.9 * h ), h );
+    }
     if ( tw >= 0.001 )
     {
         vec2 bq = abs( H.P - vec2( tc.x, tc.y + 0.05 * h ) ) - vec2( tw * 0.5 + 0.4 * h, 0.95 * h );
@@ -918,21 +973,21 @@ float readoutHeight( Hud H ) { return 1.15 * H.h; }
 float readoutTop( Hud H ) { return 1.0 - 0.115 - 0.81 * readoutHeight( H ); }
 
 // Left block: the first line stands one line height apart from the other four.
-float leftReadouts( Hud H )
+void leftReadouts( Hud H, inout TextHits t )
 {
     float hi = readoutHeight( H );
     vec2 lo0 = vec2( 0.04, readoutTop( H ) );
-    if ( H.P.x < lo0.x ) return 0.0;
-    if ( H.P.y >= lo0.y ) return brandL( 2, H.P, lo0, hi );
-    return textRows( H, 3, 4, lo0 - vec2( 0.0, 2.2 * hi ), hi, 1.2 * hi, false );
+    if ( H.P.x < lo0.x ) return;
+    if ( H.P.y >= lo0.y ) textL( t, 2, H.P, lo0, hi );
+    else textRows( H, t, 3, 4, lo0 - vec2( 0.0, 2.2 * hi ), hi, 1.2 * hi, false );
 }
 
-float rightReadouts( Hud H )
+void rightReadouts( Hud H, inout TextHits t )
 {
     float hi = readoutHeight( H );
     vec2 ro0 = vec2( H.A - 0.04, readoutTop( H ) );
-    if ( H.P.x > ro0.x ) return 0.0;
-    return textRows( H, 7, 3, ro0, hi, 1.2 * hi, true );
+    if ( H.P.x > ro0.x ) return;
+    textRows( H, t, 7, 3, ro0, hi, 1.2 * hi, true );
 }
 
 // Anchor of the REC indicator, below the right block.
@@ -973,21 +1028,21 @@ float lockIcon( Hud H )
     return ring + hair;
 }
 
-float lockText( Hud H )
+void lockText( Hud H, inout TextHits t )
 {
     float h = H.h;
     vec2 org0 = lockCorner( H ) + vec2( 1.6 * h, 0.35 * h );
-    if ( H.P.x < org0.x ) return 0.0;
-    return textRows( H, 10, 2, org0, 0.85 * h, 0.9 * h, false );
+    if ( H.P.x < org0.x ) return;
+    textRows( H, t, 10, 2, org0, 0.85 * h, 0.9 * h, false );
 }
 
 // Settings block, bottom left; its last row sits on y = 0.045.
-float settingsBlock( Hud H )
+void settingsBlock( Hud H, inout TextHits t )
 {
     float h = H.h;
     vec2 org0 = vec2( 0.04, 0.045 + 1.1 * h * 3.0 );
-    if ( H.P.x < org0.x ) return 0.0;
-    return textRows( H, 12, 4, org0, 0.85 * h, 1.1 * h, false );
+    if ( H.P.x < org0.x ) return;
+    textRows( H, t, 12, 4, org0, 0.85 * h, 1.1 * h, false );
 }
 
 // Compass labels W NW N NE E: first letter, and the second one of a pair (-1 for none).
@@ -1061,34 +1116,52 @@ float colourScaleLabels( Hud H )
     return 0.85 * ink;
 }
 
-// Head bracket and body temperature of every tracked body.
+// Head of tracked body i: the bracket's centre (xy) and half-size (z), in P space.
+vec3 bodyHead( int i )
+{
+    vec2 lo = toP( blobBox[i].xy );
+    vec2 hi2 = toP( blobBox[i].zw );
+    float hw = clamp( min( ( hi2.x - lo.x ) * 0.2, ( hi2.y - lo.y ) * 0.085 ), 0.015, 0.06 );
+    return vec3( ( lo.x + hi2.x ) * 0.5, hi2.y - 1.05 * hw, hw );
+}
+
+// Origin of body i's temperature, right of its bracket, for text height th.
+vec2 bodyLabelOrigin( Hud H, vec3 head, float th ) { return head.xy + vec2( head.z + 0.4 * H.h, head.z - th ); }
+
+float bodyLabel( Hud H, int i )
+{
+    if ( i < 0 ) return 0.0;
+    float th = 0.9 * H.h;
+    float id = blobInfo[i].y;
+    float tv = 36.2 + 0.8 * hash11( id * 1.37 ) + 0.1 * sin( 0.7 * time + id );
+    return blobInfo[i].x * numC( H.P, bodyLabelOrigin( H, bodyHead( i ), th ), th, tv );
+}
+
+// Head bracket and body temperature of every tracked body. The loop only finds which
+// labels cover P; at most two of them are drawn (three labels overlapping at one pixel
+// would take heads nearly on top of each other), so the text is set up once, not per body.
 float trackedBodies( Hud H )
 {
     float ink = 0.0;
+    int labelA = -1;
+    int labelB = -1;
+    float th = 0.9 * H.h;
     for ( int i = 0; i < MAXB; ++i )
     {
         if ( i >= blobCount ) break;
         float fade = blobInfo[i].x;
         if ( fade < 0.02 ) continue;
-        vec2 lo = toP( blobBox[i].xy );
-        vec2 hi2 = toP( blobBox[i].zw );
-        float hw = clamp( min( ( hi2.x - lo.x ) * 0.2, ( hi2.y - lo.y ) * 0.085 ), 0.015, 0.06 );
-        vec2 hc = vec2( ( lo.x + hi2.x ) * 0.5, hi2.y - 1.05 * hw );
-
-        vec2 aq = abs( H.P - hc );
-        if ( abs( max( aq.x, aq.y ) - hw ) <= H.lw && min( aq.x, aq.y ) >= 0.55 * hw )
+        vec3 head = bodyHead( i );
+        vec2 aq = abs( H.P - head.xy );
+        if ( abs( max( aq.x, aq.y ) - head.z ) <= H.lw && min( aq.x, aq.y ) >= 0.55 * head.z )
             ink = max( ink, fade );
-
-        float th = 0.9 * H.h;
-        vec2 org = hc + vec2( hw + 0.4 * H.h, hw - th );
-        if ( inCells( cellPos( H.P, org, vec2( 0.75 * th, th ) ), 6.0 ) )
+        if ( inCells( cellPos( H.P, bodyLabelOrigin( H, head, th ), vec2( 0.75 * th, th ) ), 6.0 ) )
         {
-            float id = blobInfo[i].y;
-            float tv = 36.2 + 0.8 * hash11( id * 1.37 ) + 0.1 * sin( 0.7 * time + id );
-            ink = max( ink, fade * numC( H.P, org, th, tv ) );
+            if ( labelA < 0 ) labelA = i;
+            else labelB = i;
         }
     }
-    return ink;
+    return max( ink, max( bodyLabel( H, labelA ), bodyLabel( H, labelB ) ) );
 }
 
 // The whole HUD as one premultiplied layer, in drawing order.
@@ -1102,16 +1175,18 @@ vec4 hudLayer()
     H.h = 0.021 * Text_Size;
 
     vec4 hud = vec4( 0.0 );
+    TextHits text = noText();
     float ink = cornerMarks( H );
-    ink = max( ink, titleBlock( H ) );
+    ink = max( ink, titleBlock( H, text ) );
     hud = over( titleLogo( H ), hud );
-    ink = max( ink, leftReadouts( H ) );
-    ink = max( ink, rightReadouts( H ) );
+    leftReadouts( H, text );
+    rightReadouts( H, text );
     ink = max( ink, recWord( H ) );
     hud = over( recDot( H ), hud );
     ink = max( ink, lockIcon( H ) );
-    ink = max( ink, lockText( H ) );
-    ink = max( ink, settingsBlock( H ) );
+    lockText( H, text );
+    settingsBlock( H, text );
+    ink = max( ink, textInk( text ) );
     ink = max( ink, compass( H ) );
     hud = over( colourScale( H ), hud );
     ink = max( ink, colourScaleLabels( H ) );
@@ -1134,8 +1209,10 @@ void natureMain()
     if ( glow > 0.0 )
         col += ironbow( 0.9 ) * fxSmoothstep( 0.15, 0.5, edgeMag( uv, 1.5 ) ) * glow;
     float alpha = max( max( a, m ), Background );
+#ifndef FX_OFF_HUD
     if ( HUD > 0.0 )
         hudOver( col, alpha, hudLayer() );
+#endif
     fragColor = finish( col, alpha, uv, s4 );
 }
 
@@ -1160,7 +1237,8 @@ void fxMainNX7()
 }
 
 // Generic entry point: runs the effect (renamed fxMainNX7) between the
-// framework's steps. The FX_ switches are set per effect when the text is assembled.
+// framework's steps. The FX_ switches are set per effect when the text is assembled;
+// an FX_OFF_ line in front of it leaves out a step its parameters switch off.
 void main()
 {
     vec2 uv0 = i_uv / maxUV;
@@ -1171,6 +1249,9 @@ void main()
         // The effect rides the body with lag and overshoot; the displacement is
         // low-passed so the body moves as one piece.
         vec2 Dm;
+#ifdef FX_INERTIA_PREFILTERED
+        Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
+#else
         if (fxInertiaPre > 0.5) {
             Dm = texture(inertiaField, clamp(uv0, 0.0, 1.0)).rg;
         } else {
@@ -1183,6 +1264,7 @@ void main()
             }
             Dm /= 10.0;
         }
+#endif
         float dl = length(Dm);
         if (dl > 0.02) Dm *= 0.02 / dl;
         Dm *= fxSmoothstep(0.0015, 0.005, dl);   // no micro-jitter at rest
@@ -1190,12 +1272,12 @@ void main()
     }
 #endif
     fxMainNX7();
-#if FX_MAKE_3D
+#if FX_MAKE_3D && !defined(FX_OFF_STUDIO_3D)
     if (Studio_3D > 0.001) {
         fragColor = make3DPM(fragColor, uv0, Studio_3D * 0.9, Studio_3D * 0.6, Studio_3D * 0.7);
     }
 #endif
-#if FX_MOTION_REVEAL
+#if FX_MOTION_REVEAL && !defined(FX_OFF_MOTION_REVEAL)
     if (Motion_Mode > 0.5 && Motion > 0.001) {
         // Only what moves shows the effect; the rest shows the input, in proportion to Motion.
         float mv = fxSmoothstep(0.02, 0.5, texture(revealField, i_uv).r);
