@@ -259,11 +259,12 @@ void Print(const char* name, const Timing& timing, const char* note) {
 }
 
 // Books the time of a frame to its stages. Every glUseProgram call of the code under test
-// (reached through GLEW's shared function pointer, swapped for the clock's lifetime) finishes
+// (reached through GLEW's shared function pointers, swapped for the clock's lifetime) finishes
 // the GPU and books the time since the previous booking to the running stage. Binding the
 // program of a known pass switches the stage to that pass; the effect's own program, which the
 // passes bind back when they end, leaves it as it is, so the work between passes counts to the
-// pass before. Mark() names the rest of the frame.
+// pass before. Mark() names the rest of the frame. Programs are told apart by the fragment
+// text they were compiled from, which the clock sees go by (it must exist before GL set-up).
 class StageClock {
 public:
     // In frame order; the analysis stages come first.
@@ -271,12 +272,16 @@ public:
                                               "physics",   "inertia", "tracking", "main"};
     static constexpr int kAnalysisStages = 8;
 
-    StageClock() : useProgram_(__glewUseProgram) {
+    StageClock() : useProgram_(__glewUseProgram), shaderSource_(__glewShaderSource), attachShader_(__glewAttachShader) {
         active_ = this;
         __glewUseProgram = &Use;
+        __glewShaderSource = &Source;
+        __glewAttachShader = &Attach;
     }
     ~StageClock() {
         __glewUseProgram = useProgram_;
+        __glewShaderSource = shaderSource_;
+        __glewAttachShader = attachShader_;
         active_ = nullptr;
     }
     StageClock(const StageClock&) = delete;
@@ -306,6 +311,18 @@ public:
 
 private:
     static void GLAPIENTRY Use(GLuint program) { active_->OnUse(program); }
+    static void GLAPIENTRY Source(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+        std::string& text = active_->shaderTexts_[shader];
+        text.clear();
+        for (GLsizei i = 0; i < count; ++i)
+            text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
+        active_->shaderSource_(shader, count, strings, lengths);
+    }
+    static void GLAPIENTRY Attach(GLuint program, GLuint shader) {
+        active_->stages_.erase(program);
+        active_->programTexts_[program] += active_->shaderTexts_[shader];
+        active_->attachShader_(program, shader);
+    }
 
     void OnUse(GLuint program) {
         Book();
@@ -321,14 +338,14 @@ private:
         mark_ = now;
     }
 
-    // The pass whose fragment text the program was built from, or empty.
+    // The pass whose text the program was built from, or empty.
     const std::string& StageOf(GLuint program) {
         static const std::string kNone;
         if (program == 0) return kNone;
         const auto known = stages_.find(program);
         if (known != stages_.end()) return known->second;
         std::string& stage = stages_[program];
-        const std::string text = FragmentText(program);
+        const std::string& text = programTexts_[program];
         for (const auto& pass : kPasses) {
             const std::string_view resource = embedded::Resource(pass.resource);
             // The header line after #version tells the passes apart.
@@ -337,22 +354,6 @@ private:
             if (!header.empty() && text.find(header) != std::string::npos) stage = pass.stage;
         }
         return stage;
-    }
-
-    static std::string FragmentText(GLuint program) {
-        GLuint shaders[4] = {};
-        GLsizei count = 0;
-        glGetAttachedShaders(program, 4, &count, shaders);
-        for (GLsizei i = 0; i < count; ++i) {
-            GLint type = 0, length = 0;
-            glGetShaderiv(shaders[i], GL_SHADER_TYPE, &type);
-            glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
-            if (type != GL_FRAGMENT_SHADER || length < 1) continue;
-            std::string text(static_cast<size_t>(length), '\0');
-            glGetShaderSource(shaders[i], length, nullptr, text.data());
-            return text;
-        }
-        return {};
     }
 
     struct Pass {
@@ -367,11 +368,17 @@ private:
         {"framework/fields/FieldSmoothingPass.glsl", "smoothing"},
         {"framework/fields/MotionPass.glsl", "motion"},
         {"framework/fields/PhysicsPass.glsl", "physics"},
+        {"framework/fields/FlowDifferences.glsl", "physics"},
         {"framework/fields/InertiaPass.glsl", "inertia"},
+        {"tracking/CellMeansPass.glsl", "tracking"},
     };
 
     static StageClock* active_;
     PFNGLUSEPROGRAMPROC useProgram_;
+    PFNGLSHADERSOURCEPROC shaderSource_;
+    PFNGLATTACHSHADERPROC attachShader_;
+    std::map<GLuint, std::string> shaderTexts_;
+    std::map<GLuint, std::string> programTexts_;
     std::map<GLuint, std::string> stages_;
     std::map<std::string, double> totals_;
     std::string stage_ = "main";
