@@ -95,7 +95,8 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     if (gl.numInputTextures < 1 || !gl.inputTextures || !gl.inputTextures[0]) return ffgl::kFail;
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    const fx::GridSize grid = fx::FieldGridFor(GetViewport().width, GetViewport().height, maxTextureSize);
+    const fx::GridSize grid =
+        fx::FieldGridFor(GetViewport().width, GetViewport().height, fx::FieldTargets::GridSideLimit(maxTextureSize));
     if (!EnsureFieldTargets(grid.width, grid.height)) return ffgl::kFail;
 
     FrameValues frame;
@@ -181,8 +182,7 @@ void FXBase::RunFieldPasses(const FrameValues& frame) {
 
     g.frameStep.Advance(GetHostTime());
     const float inertia = ParamValueOr("Inertia", 1.0f);
-    g.physicsPass.Draw(Quad(), fields.history.Newest(), fields.physics, fields.spring, frame.fieldTexel,
-                       g.frameStep.Seconds(), inertia);
+    g.physicsPass.Draw(Quad(), fields.history.Newest(), fields, frame.fieldTexel, g.frameStep.Seconds(), inertia);
     if (frame.inertiaPre && inertia > 0.0f && fields.inertia.Exists()) {
         const float aspYX = static_cast<float>(frame.viewport[3]) / static_cast<float>(std::max(1, frame.viewport[2]));
         g.inertiaPass.Draw(Quad(), fields.physics.Newest(), fields.inertia, aspYX);
