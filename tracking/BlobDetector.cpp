@@ -5,37 +5,21 @@
 
 #include "tracking/BlobTrack.h"
 
-namespace {
-
-constexpr int kTexelsPerCell = BlobDetector::kCellSize * BlobDetector::kCellSize;
-constexpr float kCellMeanScale = 1.0f / kTexelsPerCell;
-
-// Sum of one channel over a cell's 4 x 4 texels, `texel` pointing at its bottom-left one. Summed
-// as a tree rather than one running total so the additions do not wait on each other.
-inline float CellSum(const float* texel, size_t rowFloats) {
-    float rowSums[BlobDetector::kCellSize];
-    for (int y = 0; y < BlobDetector::kCellSize; ++y, texel += rowFloats)
-        rowSums[y] = (texel[0] + texel[4]) + (texel[8] + texel[12]);
-    return (rowSums[0] + rowSums[1]) + (rowSums[2] + rowSums[3]);
-}
-
-}  // namespace
-
 int BlobDetector::DetectionLimit(float maxBlobs) {
     // Limiting before the conversion keeps it defined for any host value.
     const float rounded = std::fmin(std::fmax(maxBlobs + 0.5f, 1.0f), static_cast<float>(kMaxBlobs));
     return static_cast<int>(rounded);
 }
 
-const std::vector<BlobDetection>& BlobDetector::Detect(const std::vector<float>& rgba, int width, int height,
-                                                       int channel, float threshold, int limit) {
+const std::vector<BlobDetection>& BlobDetector::Detect(const std::vector<float>& cellMeans, int cols, int rows,
+                                                       float threshold, int limit) {
     detections_.clear();
-    const bool pictureComplete = width > 0 && height > 0 && rgba.size() >= static_cast<size_t>(width) * height * 4;
-    cols_ = pictureComplete ? width / kCellSize : 0;
-    rows_ = pictureComplete ? height / kCellSize : 0;
+    const bool gridComplete = cols > 0 && rows > 0 && cellMeans.size() >= static_cast<size_t>(cols) * rows;
+    cols_ = gridComplete ? cols : 0;
+    rows_ = gridComplete ? rows : 0;
     if (cols_ == 0 || rows_ == 0) return detections_;
 
-    MarkOnCells(rgba, width, channel, threshold);
+    MarkOnCells(cellMeans, threshold);
     FindRegions();
     std::stable_sort(detections_.begin(), detections_.end(),
                      [](const BlobDetection& a, const BlobDetection& b) { return a.area > b.area; });
@@ -43,17 +27,10 @@ const std::vector<BlobDetection>& BlobDetector::Detect(const std::vector<float>&
     return detections_;
 }
 
-void BlobDetector::MarkOnCells(const std::vector<float>& rgba, int width, int channel, float threshold) {
-    open_.resize(static_cast<size_t>(cols_) * rows_);
-    const size_t rowFloats = static_cast<size_t>(width) * 4;
-    // One cell row at a time, its four texel rows read side by side: the picture is streamed
-    // once and no per-cell sums go through memory.
-    for (int row = 0; row < rows_; ++row) {
-        const float* bottom = rgba.data() + row * kCellSize * rowFloats + channel;
-        unsigned char* on = open_.data() + static_cast<size_t>(row) * cols_;
-        for (int col = 0; col < cols_; ++col)
-            on[col] = CellSum(bottom + col * kCellSize * 4, rowFloats) * kCellMeanScale > threshold;
-    }
+void BlobDetector::MarkOnCells(const std::vector<float>& cellMeans, float threshold) {
+    const size_t cells = static_cast<size_t>(cols_) * rows_;
+    open_.resize(cells);
+    for (size_t cell = 0; cell < cells; ++cell) open_[cell] = cellMeans[cell] > threshold;
 }
 
 void BlobDetector::FindRegions() {

@@ -1,6 +1,6 @@
-// Finds bodies in a field picture read back from the GPU: connected regions of "on" cells on a
-// coarse grid of 4 x 4-texel cells. Keeps its working arrays between calls so that a frame
-// allocates nothing once the field size is stable.
+// Finds bodies in a field read back from the GPU as its grid of 4 x 4-texel cell means
+// (CellMeansPass): connected regions of "on" cells. Keeps its working arrays between calls so
+// that a frame allocates nothing once the field size is stable.
 #pragma once
 
 #include <vector>
@@ -9,7 +9,6 @@
 
 class BlobDetector {
 public:
-    static constexpr int kCellSize = 4;
     // Smaller regions are specks of noise, not bodies.
     static constexpr int kMinRegionCells = 3;
 
@@ -17,15 +16,15 @@ public:
     // limited to 1..kMaxBlobs.
     static int DetectionLimit(float maxBlobs);
 
-    // Searches channel `channel` (0..3) of `rgba`, a width x height picture of RGBA floats with
-    // rows from the bottom. A cell is on when the mean of its 16 texels is strictly above
-    // `threshold`. Returns at most `limit` detections, largest area first, equal areas in scan
-    // order. A picture smaller than width x height texels gives no detections.
-    const std::vector<BlobDetection>& Detect(const std::vector<float>& rgba, int width, int height, int channel,
-                                             float threshold, int limit);
+    // Searches `cellMeans`, a cols x rows grid of cell means with rows from the bottom. A cell
+    // is on when its mean is strictly above `threshold`. Returns at most `limit` detections,
+    // largest area first, equal areas in scan order. A grid smaller than cols x rows gives no
+    // detections.
+    const std::vector<BlobDetection>& Detect(const std::vector<float>& cellMeans, int cols, int rows, float threshold,
+                                             int limit);
 
 private:
-    void MarkOnCells(const std::vector<float>& rgba, int width, int channel, float threshold);
+    void MarkOnCells(const std::vector<float>& cellMeans, float threshold);
     void FindRegions();
     void GrowRegion(int startCell);
 
