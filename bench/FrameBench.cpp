@@ -14,7 +14,8 @@
 // every pass timed on its own, a glFinish at each program change (so the stages add up to a
 // little more than the frame).
 //
-// Usage: nx7_frame_bench [frames]   (default 20, after 3 warm-up frames per case)
+// Usage: nx7_frame_bench [frames] [stages]   (default 20 frames, after 3 warm-up frames per
+// case; "stages" prints the stage table alone)
 #include "embedded/EmbeddedResource.h"
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/gl/ScreenQuad.h"
@@ -449,11 +450,16 @@ void PrintStages(int frames) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const bool stagesOnly = argc > 2 && std::string(argv[2]) == "stages";
     try {
         host::EglContext context;
         Require(ffgl::InitGlewOnce(), "GL entry points");
         std::printf("%s, %s; %u x %u, %d frames per case\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)), kFullHd.width, kFullHd.height, frames);
+        if (stagesOnly) {
+            PrintStages(frames);
+            return 0;
+        }
         HostSide host(kFullHd);
         ffgl::ScreenQuad quad;
         Require(quad.Initialise(), "screen quad");
