@@ -25,20 +25,28 @@ public:
 
 private:
     void MarkOnCells(const std::vector<float>& cellMeans, float threshold);
-    void FindRegions();
-    void GrowRegion(int startCell);
+    void FindRuns();
+    void RecordRegions();
+    int Root(int run);
 
     int cols_ = 0;
     int rows_ = 0;
-    // Per cell: on and not yet taken into a region. Region growth clears a cell as it takes
-    // it, so one array is both the on mask and the visited mark.
-    std::vector<unsigned char> open_;
-    // Flat region-growth stack of seed cells; kept between calls, so it stops allocating once
-    // it has grown to the largest region seen.
-    struct CellPosition {
-        int col;
+    // Per cell: on.
+    std::vector<unsigned char> on_;
+    // Horizontal runs of on cells in scan order, joined into regions by union-find: a region's
+    // root is its first run in scan order, so roots come in the order regions are first met.
+    // Kept between calls, so they stop allocating once grown to the busiest grid seen.
+    struct Run {
         int row;
+        int left;
+        int right;
+        int parent;
     };
-    std::vector<CellPosition> stack_;
+    std::vector<Run> runs_;
+    struct Region {
+        int cells;
+        int minCol, maxCol, minRow, maxRow;
+    };
+    std::vector<Region> regions_;  // per run; meaningful at roots
     std::vector<BlobDetection> detections_;
 };
