@@ -10,8 +10,12 @@
 //   sand dust the same with "Sand Dust" at Debris 1
 // Each frame is timed on the CPU clock from a finished GPU (glFinish) to a finished GPU, so
 // the figures are what the frame costs the host; nothing is timed by the plugin itself.
+// Last, a stage table: the NX7 FLIR frame without debris at 1920 x 1080 and 3840 x 2160 with
+// every pass timed on its own, a glFinish at each program change (so the stages add up to a
+// little more than the frame).
 //
-// Usage: nx7_frame_bench [frames]   (default 20, after 3 warm-up frames per case)
+// Usage: nx7_frame_bench [frames] [stages]   (default 20 frames, after 3 warm-up frames per
+// case; "stages" prints the stage table alone)
 #include "embedded/EmbeddedResource.h"
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/gl/ScreenQuad.h"
@@ -32,15 +36,21 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr uint32_t kWidth = 1920;
-constexpr uint32_t kHeight = 1080;
+struct FrameSize {
+    uint32_t width;
+    uint32_t height;
+};
+constexpr FrameSize kFullHd{1920, 1080};
+constexpr FrameSize kUltraHd{3840, 2160};
 constexpr int kWarmUpFrames = 3;  // shader compilation happens on first use
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
@@ -60,12 +70,12 @@ std::string ReadBenchFile(const std::string& name) {
 
 // A person-like opaque figure over a dim gradient, moving a little every frame, so motion,
 // physics and tracking have work to do.
-host::Picture Scene(int frame) {
-    host::Picture picture(kWidth, kHeight);
+host::Picture Scene(FrameSize size, int frame) {
+    host::Picture picture(size.width, size.height);
     const float cx = 0.5f + 0.1f * std::sin(frame * 0.15f);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-        for (uint32_t x = 0; x < kWidth; ++x) {
-            const float u = (x + 0.5f) / kWidth, v = (y + 0.5f) / kHeight;
+    for (uint32_t y = 0; y < size.height; ++y) {
+        for (uint32_t x = 0; x < size.width; ++x) {
+            const float u = (x + 0.5f) / size.width, v = (y + 0.5f) / size.height;
             const float dx = (u - cx) * 16.0f / 9.0f, dy = v - 0.55f;
             const bool body = dx * dx / 0.02f + dy * dy / 0.12f < 1.0f;
             const float grey = body ? 0.75f - 0.3f * dy : 0.1f + 0.2f * u;
@@ -81,9 +91,12 @@ host::Picture Scene(int frame) {
 
 // What every case draws from and into, as a host would hand it over.
 struct HostSide {
-    host::HostTexture input{kWidth, kHeight};
-    host::OutputFramebuffer output{kWidth, kHeight};
-    host::Picture scenes[2] = {Scene(0), Scene(8)};
+    explicit HostSide(FrameSize frameSize) : size(frameSize) {}
+
+    FrameSize size;
+    host::HostTexture input{size.width, size.height};
+    host::OutputFramebuffer output{size.width, size.height};
+    host::Picture scenes[2] = {Scene(size, 0), Scene(size, 8)};
 
     ffgl::TextureRecord Frame(int frame) {
         input.Upload(scenes[frame % 2]);
@@ -198,7 +211,7 @@ Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
 // before the effect is called.
 Timing MeasureEffect(HostSide& host, CFFGLPlugin& effect, const std::string& name, int frames,
                      const std::function<void(Timing&)>& startFrame) {
-    Require(effect.InitGL(ffgl::Viewport{0, 0, kWidth, kHeight}) == ffgl::kSuccess, name.c_str());
+    Require(effect.InitGL(ffgl::Viewport{0, 0, host.size.width, host.size.height}) == ffgl::kSuccess, name.c_str());
     const std::string frameFailure = name + " frame";
     int frame = 0;
     const Timing timing = Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing& t) {
@@ -219,8 +232,7 @@ struct Setting {
     float value;
 };
 
-Timing MeasureFlir(HostSide& host, int frames, std::initializer_list<Setting> settings = {}) {
-    IMAG_FLIR effect;
+void Apply(IMAG_FLIR& effect, std::initializer_list<Setting> settings) {
     const auto& params = effect.GetParams();
     for (const Setting& setting : settings) {
         const auto param = effect.FindParam(setting.name);
@@ -228,6 +240,11 @@ Timing MeasureFlir(HostSide& host, int frames, std::initializer_list<Setting> se
         const auto index = std::find(params.begin(), params.end(), param) - params.begin();
         effect.SetFloatParameter(static_cast<uint32_t>(index), setting.value);
     }
+}
+
+Timing MeasureFlir(HostSide& host, int frames, std::initializer_list<Setting> settings = {}) {
+    IMAG_FLIR effect;
+    Apply(effect, settings);
     return MeasureEffect(host, effect, "NX7 FLIR", frames, [](Timing&) {});
 }
 
@@ -242,16 +259,208 @@ void Print(const char* name, const Timing& timing, const char* note) {
     std::printf("%-10s %8.1f ms/frame   %s\n", name, timing.total / timing.frames, note);
 }
 
+// Books the time of a frame to its stages. Every glUseProgram call of the code under test
+// (reached through GLEW's shared function pointers, swapped for the clock's lifetime) finishes
+// the GPU and books the time since the previous booking to the running stage. Binding the
+// program of a known pass switches the stage to that pass; the effect's own program, which the
+// passes bind back when they end, leaves it as it is, so the work between passes counts to the
+// pass before. Mark() names the rest of the frame. Programs are told apart by the fragment
+// text they were compiled from, which the clock sees go by (it must exist before GL set-up).
+class StageClock {
+public:
+    // In frame order; the analysis stages come first.
+    static constexpr const char* kStages[] = {"stabilise", "mask",    "blur",     "smoothing", "motion",
+                                              "physics",   "inertia", "tracking", "main"};
+    static constexpr int kAnalysisStages = 8;
+
+    StageClock() : useProgram_(__glewUseProgram), shaderSource_(__glewShaderSource), attachShader_(__glewAttachShader) {
+        active_ = this;
+        __glewUseProgram = &Use;
+        __glewShaderSource = &Source;
+        __glewAttachShader = &Attach;
+    }
+    ~StageClock() {
+        __glewUseProgram = useProgram_;
+        __glewShaderSource = shaderSource_;
+        __glewAttachShader = attachShader_;
+        active_ = nullptr;
+    }
+    StageClock(const StageClock&) = delete;
+    StageClock& operator=(const StageClock&) = delete;
+
+    void StartFrame() {
+        glFinish();
+        mark_ = Clock::now();
+        stage_ = "main";  // the host's set-up of the effect program before the frame
+    }
+    void Mark(const char* stage) {
+        Book();
+        stage_ = stage;
+    }
+    void EndFrame() {
+        Book();
+        ++frames_;
+    }
+    void Reset() {
+        totals_.clear();
+        frames_ = 0;
+    }
+    double Milliseconds(const std::string& stage) const {
+        const auto it = totals_.find(stage);
+        return it == totals_.end() || frames_ == 0 ? 0.0 : it->second / frames_;
+    }
+
+private:
+    static void GLAPIENTRY Use(GLuint program) { active_->OnUse(program); }
+    static void GLAPIENTRY Source(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+        std::string& text = active_->shaderTexts_[shader];
+        text.clear();
+        for (GLsizei i = 0; i < count; ++i)
+            text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
+        active_->shaderSource_(shader, count, strings, lengths);
+    }
+    static void GLAPIENTRY Attach(GLuint program, GLuint shader) {
+        active_->stages_.erase(program);
+        active_->programTexts_[program] += active_->shaderTexts_[shader];
+        active_->attachShader_(program, shader);
+    }
+
+    void OnUse(GLuint program) {
+        Book();
+        const std::string& stage = StageOf(program);
+        if (!stage.empty()) stage_ = stage;
+        useProgram_(program);
+    }
+
+    void Book() {
+        glFinish();
+        const Clock::time_point now = Clock::now();
+        totals_[stage_] += std::chrono::duration<double, std::milli>(now - mark_).count();
+        mark_ = now;
+    }
+
+    // The pass whose text the program was built from, or empty.
+    const std::string& StageOf(GLuint program) {
+        static const std::string kNone;
+        if (program == 0) return kNone;
+        const auto known = stages_.find(program);
+        if (known != stages_.end()) return known->second;
+        std::string& stage = stages_[program];
+        const std::string& text = programTexts_[program];
+        for (const auto& pass : kPasses) {
+            const std::string_view resource = embedded::Resource(pass.resource);
+            // The header line after #version tells the passes apart.
+            const size_t begin = resource.find('\n') + 1;
+            const std::string_view header = resource.substr(begin, resource.find('\n', begin) - begin);
+            if (!header.empty() && text.find(header) != std::string::npos) stage = pass.stage;
+        }
+        return stage;
+    }
+
+    struct Pass {
+        const char* resource;
+        const char* stage;
+    };
+    static constexpr Pass kPasses[] = {
+        {"framework/fields/EdgeStabilisationPass.glsl", "stabilise"},
+        {"framework/fields/MotionRevealPass.glsl", "stabilise"},
+        {"framework/fields/MaskPass.glsl", "mask"},
+        {"framework/fields/BlurPass.glsl", "blur"},
+        {"framework/fields/FieldSmoothingPass.glsl", "smoothing"},
+        {"framework/fields/MotionPass.glsl", "motion"},
+        {"framework/fields/PhysicsPass.glsl", "physics"},
+        {"framework/fields/FlowDifferences.glsl", "physics"},
+        {"framework/fields/InertiaPass.glsl", "inertia"},
+        {"tracking/CellMeansPass.glsl", "tracking"},
+    };
+
+    static StageClock* active_;
+    PFNGLUSEPROGRAMPROC useProgram_;
+    PFNGLSHADERSOURCEPROC shaderSource_;
+    PFNGLATTACHSHADERPROC attachShader_;
+    std::map<GLuint, std::string> shaderTexts_;
+    std::map<GLuint, std::string> programTexts_;
+    std::map<GLuint, std::string> stages_;
+    std::map<std::string, double> totals_;
+    std::string stage_ = "main";
+    Clock::time_point mark_ = Clock::now();
+    int frames_ = 0;
+};
+
+StageClock* StageClock::active_ = nullptr;
+
+// The NX7 FLIR effect with its tracking hook marked on the stage clock.
+class StagedFlir : public IMAG_FLIR {
+public:
+    explicit StagedFlir(StageClock& clock) : clock_(clock) {}
+
+protected:
+    void FieldsReady() override {
+        clock_.Mark("tracking");
+        IMAG_FLIR::FieldsReady();
+        clock_.Mark("main");
+    }
+
+private:
+    StageClock& clock_;
+};
+
+// Mean ms per stage of the NX7 FLIR frame on the moving figure, debris off, at the host's size.
+std::map<std::string, double> MeasureStages(HostSide& host, int frames) {
+    StageClock clock;
+    StagedFlir effect(clock);
+    Apply(effect, {{"Scope", kPerson}, {"Mask_Source", kLumaKeySource}, {"Luma_Key", kFigureLumaKey}});
+    Require(effect.InitGL(ffgl::Viewport{0, 0, host.size.width, host.size.height}) == ffgl::kSuccess, "staged");
+    for (int i = 0; i < kWarmUpFrames + frames; ++i) {
+        if (i == kWarmUpFrames) clock.Reset();
+        const ffgl::TextureRecord record = host.Frame(i);
+        clock.StartFrame();
+        Require(ProcessFrame(effect, record, i) == ffgl::kSuccess, "staged frame");
+        clock.EndFrame();
+    }
+    effect.DeInitGL();
+    std::map<std::string, double> stages;
+    for (const char* stage : StageClock::kStages) stages[stage] = clock.Milliseconds(stage);
+    return stages;
+}
+
+void PrintStages(int frames) {
+    const FrameSize sizes[] = {kFullHd, kUltraHd};
+    std::vector<std::map<std::string, double>> columns;
+    for (const FrameSize size : sizes) {
+        HostSide host(size);
+        columns.push_back(MeasureStages(host, frames));
+    }
+    std::printf("\nstages of the NX7 FLIR frame on the moving figure, debris off, ms/frame, each pass on its own\n");
+    std::printf("%-10s %10ux%-5u %6ux%-5u\n", "stage", kFullHd.width, kFullHd.height, kUltraHd.width, kUltraHd.height);
+    double analysis[2] = {}, frame[2] = {};
+    for (int s = 0; s < static_cast<int>(std::size(StageClock::kStages)); ++s) {
+        const char* stage = StageClock::kStages[s];
+        std::printf("%-10s %12.1f %12.1f\n", stage, columns[0][stage], columns[1][stage]);
+        for (int c = 0; c < 2; ++c) {
+            if (s < StageClock::kAnalysisStages) analysis[c] += columns[c][stage];
+            frame[c] += columns[c][stage];
+        }
+    }
+    std::printf("%-10s %12.1f %12.1f   stabilise through tracking\n", "analysis", analysis[0], analysis[1]);
+    std::printf("%-10s %12.1f %12.1f   all stages\n", "frame", frame[0], frame[1]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const bool stagesOnly = argc > 2 && std::string(argv[2]) == "stages";
     try {
         host::EglContext context;
         Require(ffgl::InitGlewOnce(), "GL entry points");
         std::printf("%s, %s; %u x %u, %d frames per case\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                    reinterpret_cast<const char*>(glGetString(GL_VERSION)), kWidth, kHeight, frames);
-        HostSide host;
+                    reinterpret_cast<const char*>(glGetString(GL_VERSION)), kFullHd.width, kFullHd.height, frames);
+        if (stagesOnly) {
+            PrintStages(frames);
+            return 0;
+        }
+        HostSide host(kFullHd);
         ffgl::ScreenQuad quad;
         Require(quad.Initialise(), "screen quad");
 
@@ -284,6 +493,7 @@ int main(int argc, char** argv) {
                         (on.total / on.frames) / (off.total / off.frames));
         }
         quad.Release();
+        PrintStages(frames);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "nx7_frame_bench: %s\n", e.what());
         return 1;

@@ -1,8 +1,12 @@
 // Body detection plus tracking on the standard 480 x 270 analysis field with 16 moving bodies:
-// the CPU work of one frame once a read-back has arrived.
+// the CPU work of one frame once a read-back has arrived. The GPU reduces the field to its
+// 120 x 67 cell means before the read-back; the bench reduces its fields the same way
+// (CellMeansOf, the reference the GPU pass is tested against) outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <vector>
+
+#include "CellMeansReference.h"
 
 #include "tracking/BlobDetector.h"
 #include "tracking/BlobTracker.h"
@@ -34,14 +38,15 @@ std::vector<float> MakeFrame(int frame) {
 }
 
 void DetectAndTrack(benchmark::State& state) {
-    std::vector<std::vector<float>> frames;
-    for (int f = 0; f < kFrames; ++f) frames.push_back(MakeFrame(f));
+    std::vector<CellGrid> frames;
+    for (int f = 0; f < kFrames; ++f) frames.push_back(CellMeansOf(MakeFrame(f), kWidth, kHeight, 0));
     BlobDetector detector;
     BlobTracker tracker;
     const int limit = BlobDetector::DetectionLimit(16.0f);
     int frame = 0;
     for (auto _ : state) {
-        const auto& detections = detector.Detect(frames[frame], kWidth, kHeight, 0, 0.5f, limit);
+        const CellGrid& cells = frames[frame];
+        const auto& detections = detector.Detect(cells.means, cells.cols, cells.rows, 0.5f, limit);
         tracker.Step(detections, 0.6f);
         BlobUniforms uniforms = BlobUniforms::FromTracks(tracker.Tracks());
         benchmark::DoNotOptimize(uniforms);
@@ -54,7 +59,8 @@ BENCHMARK(DetectAndTrack)->Unit(benchmark::kMicrosecond);
 // Tracking alone, as it runs on the frames where no new read-back has arrived.
 void TrackOnly(benchmark::State& state) {
     BlobDetector detector;
-    const std::vector<BlobDetection> detections = detector.Detect(MakeFrame(0), kWidth, kHeight, 0, 0.5f, kBodies);
+    const CellGrid cells = CellMeansOf(MakeFrame(0), kWidth, kHeight, 0);
+    const std::vector<BlobDetection> detections = detector.Detect(cells.means, cells.cols, cells.rows, 0.5f, kBodies);
     BlobTracker tracker;
     for (auto _ : state) {
         tracker.Step(detections, 0.6f);

@@ -91,7 +91,8 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     if (gl.numInputTextures < 1 || !gl.inputTextures || !gl.inputTextures[0]) return ffgl::kFail;
     GLint maxTextureSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
-    const fx::GridSize grid = fx::FieldGridFor(GetViewport().width, GetViewport().height, maxTextureSize);
+    const fx::GridSize grid =
+        fx::FieldGridFor(GetViewport().width, GetViewport().height, fx::FieldTargets::GridSideLimit(maxTextureSize));
     if (!EnsureFieldTargets(grid.width, grid.height)) return ffgl::kFail;
 
     FrameValues frame;
@@ -175,8 +176,7 @@ void FXBase::RunFieldPasses(const FrameValues& frame) {
 
     g.frameStep.Advance(GetHostTime());
     const float inertia = ParamValueOr("Inertia", 1.0f);
-    g.physicsPass.Draw(Quad(), fields.history.Newest(), fields.physics, fields.spring, frame.fieldTexel,
-                       g.frameStep.Seconds(), inertia);
+    g.physicsPass.Draw(Quad(), fields.history.Newest(), fields, frame.fieldTexel, g.frameStep.Seconds(), inertia);
     // The low-pass of the displacement runs here once, at the field grid, for every output
     // size: nine taps per output pixel cost far more, and the field is smooth at that scale.
     if (Options().genericInertia && inertia > 0.0f && fields.inertia.Exists()) {

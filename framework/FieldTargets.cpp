@@ -33,6 +33,10 @@ bool FieldTargets::CreatePhysics(GridSize grid, bool genericInertia) {
             return false;
         if (element == 0 && genericInertia && !inertia.Create(grid.width, grid.height, kFormat)) return false;
     }
+    for (int element = 0; element < 2; ++element) {
+        if (!physicsOutputs[element].Create(spring.Element(element), physics.Element(element))) return false;
+    }
+    if (!flow.Create(grid.width + 2 * kFlowPadding, grid.height + 2 * kFlowPadding, kFlowFormat)) return false;
     physics.Clear();
     spring.Clear();
     physics.WarmUp().Restart();
@@ -46,6 +50,8 @@ void FieldTargets::Release() {
     motion.Release();
     physics.Release();
     spring.Release();
+    for (DualTargetFramebuffer& outputs : physicsOutputs) outputs.Release();
+    flow.Release();
     inertia.Release();
     grid_ = GridSize{};
 }

@@ -1,19 +1,31 @@
 // The field-grid targets of the analysis passes, (re)created together whenever the grid
 // changes: mask field and blur scratch, the field history pair (`maskField`), the motion pair
-// (`motionField`), the physics and spring pairs (`physField`) and the inertia target
-// (`inertiaField`). All RGBA16F.
+// (`motionField`), the physics and spring pairs (`physField`) with the framebuffers that draw
+// into both at once, the physics pass's flow scratch and the inertia target (`inertiaField`).
+// All RGBA16F but the flow scratch.
 #pragma once
 
 #include "ffgl/gl/OffscreenTarget.h"
 #include "framework/FieldGrid.h"
 #include "framework/FrameStep.h"
 #include "framework/PingPongPair.h"
+#include "framework/fields/DualTargetFramebuffer.h"
 
 namespace fx {
 
 class FieldTargets {
 public:
     static constexpr GLenum kFormat = GL_RGBA16F;
+    // The flow scratch holds differences of the field and is read back into sums of squares:
+    // full floats keep them as exact as the field reads they replace.
+    static constexpr GLenum kFlowFormat = GL_RGBA32F;
+    // Texels of margin around the field grid in the flow scratch: the flow window reaches
+    // three texels and a half beyond the grid.
+    static constexpr int kFlowPadding = 4;
+
+    // The longest grid side the targets allow on a driver with this GL_MAX_TEXTURE_SIZE: the
+    // flow scratch, a margin larger than the grid, must fit as well.
+    static int GridSideLimit(int maxTextureSize) { return maxTextureSize - 2 * kFlowPadding; }
 
     // Makes the targets match `grid`; nothing happens when they already do. A re-creation
     // restarts every field history and forgets the frame time. False when any target cannot
@@ -29,6 +41,9 @@ public:
     PingPongPair motion{0};
     PingPongPair physics{0};
     PingPongPair spring{0};  // shares index and warm-up with `physics`: both flip together
+    // [i] draws into spring element i (output 0) and physics element i (output 1).
+    DualTargetFramebuffer physicsOutputs[2];
+    ffgl::OffscreenTarget flow;  // field grid plus kFlowPadding on every side
     ffgl::OffscreenTarget inertia;
 
 private:

@@ -22,24 +22,29 @@ void BlobFX::DeclareTrackingParams() {
     AddRange("Blob_Smooth", 0.6f, 0.0f, 1.0f);
 }
 
+uint32_t BlobFX::InitGpuPasses() {
+    if (FXBase::InitGpuPasses() != ffgl::kSuccess || !cellMeans_.Compile()) return ffgl::kFail;
+    return ffgl::kSuccess;
+}
+
 void BlobFX::FieldsReady() {
     const fx::GridSize grid = FieldGridSize();
     if (grid.width < 1 || grid.height < 1) return;
 
     if (readback_.Collect() == FieldReadback::Collection::Collected) DetectOnCollected();
     Track();
-    if (!readback_.Pending()) RequestReadback(grid);
+    if (!readback_.Pending()) RequestReadback();
 }
 
 void BlobFX::DetectOnCollected() {
     const int limit = BlobDetector::DetectionLimit(ParamValueOr("Max_Blobs", kMaxBlobsFallback));
-    lastDetections_ = detector_.Detect(readback_.Picture(), readback_.Width(), readback_.Height(), readback_.Channel(),
+    lastDetections_ = detector_.Detect(readback_.Picture(), readback_.Width(), readback_.Height(),
                                        ParamValueOr("Threshold", kThresholdFallback), limit);
 }
 
 void BlobFX::Track() { tracker_.Step(lastDetections_, ParamValueOr("Blob_Smooth", kSmoothFallback)); }
 
-void BlobFX::RequestReadback(fx::GridSize grid) {
+void BlobFX::RequestReadback() {
     const BlobSource source =
         BlobSource::Choose(ParamValueOr("Blob_Source", kSourceFallback), ParamValueOr("Scope", kScopeFallback));
     const fx::FieldTargets& fields = Gpu().fields;
@@ -48,7 +53,13 @@ void BlobFX::RequestReadback(fx::GridSize grid) {
     // An effect without the motion field has no motion texture; framebuffer 0 would read the
     // host's picture instead.
     if (!target.Exists()) return;
-    readback_.Request(target.Fbo(), grid.width, grid.height, source.channel);
+    // The GPU sums the cells; only the cell grid travels. FieldsReady runs with the host
+    // viewport set, which the cell pass changes.
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const ffgl::OffscreenTarget* cells = cellMeans_.Draw(Quad(), target, source.channel);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (cells) readback_.Request(cells->Fbo(), cells->Width(), cells->Height());
 }
 
 void BlobFX::SetDrawUniforms() {
@@ -61,5 +72,6 @@ void BlobFX::SetDrawUniforms() {
 
 void BlobFX::ReleaseGpuPasses() {
     readback_.Release();
+    cellMeans_.Release();
     FXBase::ReleaseGpuPasses();
 }

@@ -11,6 +11,7 @@
 #include "tracking/BlobDetection.h"
 #include "tracking/BlobDetector.h"
 #include "tracking/BlobTracker.h"
+#include "tracking/CellMeansPass.h"
 #include "tracking/FieldReadback.h"
 
 class BlobFX : public FXBase {
@@ -25,20 +26,23 @@ protected:
     // constructor so it decides where they sit among its own parameters.
     void DeclareTrackingParams();
 
+    // Compiles the cell-means program with the framework's own.
+    uint32_t InitGpuPasses() override;
     // Collects the read-back that has arrived, detects and tracks, and asks for the next one.
     // The render thread never waits: without a new read-back the bodies are tracked on the
     // last detection list, so they keep smoothing and fading at frame rate.
     void FieldsReady() override;
     void SetDrawUniforms() override;
-    // Frees the read-back buffer and fence; the bodies and the last detections survive a
-    // change of GL context.
+    // Frees the read-back buffer and fence and the cell-means pass; the bodies and the last
+    // detections survive a change of GL context.
     void ReleaseGpuPasses() override;
 
 private:
     void DetectOnCollected();
     void Track();
-    void RequestReadback(fx::GridSize grid);
+    void RequestReadback();
 
+    CellMeansPass cellMeans_;
     FieldReadback readback_;
     BlobDetector detector_;
     BlobTracker tracker_;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr GLsizeiptr kBytesPerTexel = 4 * sizeof(float);
+constexpr GLsizeiptr kBytesPerTexel = sizeof(float);
 constexpr GLint kPackAlignment = 4;
 
 GLsizeiptr PictureBytes(int width, int height) { return static_cast<GLsizeiptr>(width) * height * kBytesPerTexel; }
@@ -49,11 +49,10 @@ bool FieldReadback::CopyOut() {
     const bool intact = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
     pictureWidth_ = intact ? width_ : 0;
     pictureHeight_ = intact ? height_ : 0;
-    pictureChannel_ = channel_;
     return intact;
 }
 
-void FieldReadback::Request(GLuint framebuffer, int width, int height, int channel) {
+void FieldReadback::Request(GLuint framebuffer, int width, int height) {
     if (fence_ || width < 1 || height < 1) return;
     if (buffer_ == 0) glGenBuffers(1, &buffer_);
     ScopedPixelPackBinding binding(buffer_);
@@ -62,12 +61,11 @@ void FieldReadback::Request(GLuint framebuffer, int width, int height, int chann
         ffgl::ScopedFramebufferBinding framebuffers;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
         ffgl::ScopedPixelStore pixelStore(ffgl::ScopedPixelStore::Direction::kPack, kPackAlignment);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, nullptr);
+        glReadPixels(0, 0, width, height, GL_RED, GL_FLOAT, nullptr);
     }
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     width_ = width;
     height_ = height;
-    channel_ = channel;
 }
 
 // Storage is re-allocated only when the field size changes.

@@ -1,6 +1,7 @@
-// Asynchronous transfer of one field texture from the GPU to the CPU: the texture is read into
-// a pixel-pack buffer and a fence marks its completion; later frames poll the fence without
-// waiting and copy the buffer out once the GPU is done. At most one read-back is in flight.
+// Asynchronous transfer of one float texture's red channel from the GPU to the CPU (body
+// tracking reads its cell grid this way): the texture is read into a pixel-pack buffer and a
+// fence marks its completion; later frames poll the fence without waiting and copy the buffer
+// out once the GPU is done. At most one read-back is in flight.
 // Every call restores the pixel-pack buffer binding, the framebuffer bindings and the pack
 // alignment it found.
 #pragma once
@@ -27,19 +28,17 @@ public:
 
     bool Pending() const { return fence_ != nullptr; }
 
-    // Reads colour attachment 0 of `framebuffer` (width x height, RGBA floats) into the buffer
-    // and fences it; `channel` travels with it to tell the collector what to search. Does
-    // nothing while a read-back is pending.
-    void Request(GLuint framebuffer, int width, int height, int channel);
+    // Reads the red channel of colour attachment 0 of `framebuffer` (width x height floats)
+    // into the buffer and fences it. Does nothing while a read-back is pending.
+    void Request(GLuint framebuffer, int width, int height);
 
     // Deletes the fence and the buffer (GL context required). The last collected picture stays.
     void Release();
 
-    // The last collected picture: Width() x Height() RGBA floats, rows from the bottom.
+    // The last collected picture: Width() x Height() floats, rows from the bottom.
     const std::vector<float>& Picture() const { return picture_; }
     int Width() const { return pictureWidth_; }
     int Height() const { return pictureHeight_; }
-    int Channel() const { return pictureChannel_; }
 
 private:
     void DropFence();
@@ -51,10 +50,8 @@ private:
     GLsync fence_ = nullptr;
     int width_ = 0;  // of the read-back in flight
     int height_ = 0;
-    int channel_ = 0;
 
     std::vector<float> picture_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
-    int pictureChannel_ = 0;
 };

@@ -11,8 +11,12 @@ out vec4 fragColor;
 
 void main()
 {
-    vec4 c = texture(inputTexture, uv);
-    vec4 p = texture(prevTex, uv);
+    // The history has the target's size, so its texel is fetched directly; so is the input's
+    // when it has that size too (no reduced render scale), whatever its host filtering.
+    ivec2 t = ivec2(gl_FragCoord.xy);
+    vec4 c = textureSize(inputTexture, 0) == textureSize(prevTex, 0) ? texelFetch(inputTexture, t, 0)
+                                                                     : texture(inputTexture, uv);
+    vec4 p = texelFetch(prevTex, t, 0);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
     float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
     vec3 colour = c.a > 0.02 ? c.rgb / c.a : (p.a > 0.001 ? p.rgb / p.a : vec3(0.0));

@@ -2,6 +2,8 @@
 // Frame-to-frame luma change at the field grid, kept as a fading trail that spreads a
 // little into its neighbours so it blurs out as it fades.
 // Output: r = trail, g = raw motion, b = luma (next frame's reference), a = 1.
+// The previous field shares the target's grid: its texels are fetched directly, neighbour
+// indices clamped to the grid as clamp-to-edge sampling would.
 uniform sampler2D inputTexture;
 uniform sampler2D prevTex;
 uniform vec2 maxUV;
@@ -21,14 +23,16 @@ void main()
         lc += luma(texture(inputTexture, clamp(uv + taps[k], 0.0, 1.0) * maxUV).rgb);
     lc *= 0.25;
 
-    vec4 p = texture(prevTex, uv);
+    ivec2 t = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(prevTex, 0) - 1;
+    vec4 p = texelFetch(prevTex, t, 0);
     float thr = mix(0.14, 0.012, sens);
     float raw = smoothstep(thr, thr * 2.5 + 0.02, abs(lc - p.b)) * warm;
 
-    float nb = 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r
-                     + texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r
-                     + texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r
-                     + texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+    float nb = 0.25 * (texelFetch(prevTex, min(t + ivec2(1, 0), last), 0).r
+                     + texelFetch(prevTex, max(t - ivec2(1, 0), ivec2(0)), 0).r
+                     + texelFetch(prevTex, min(t + ivec2(0, 1), last), 0).r
+                     + texelFetch(prevTex, max(t - ivec2(0, 1), ivec2(0)), 0).r);
     float hist = max(raw, mix(p.r, nb, 0.5) * decay);
     fragColor = vec4(hist, raw, lc, 1.0);
 }

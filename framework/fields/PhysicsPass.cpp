@@ -1,23 +1,34 @@
 #include "framework/fields/PhysicsPass.h"
 
+#include "ffgl/gl/ScopedBindings.h"
 #include "framework/PassDraw.h"
 
 namespace fx {
 
-void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& maskField, PingPongPair& physics,
-                       PingPongPair& spring, TexelSize fieldTexel, float dt, float inertia) {
+void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget& maskField, FieldTargets& fields,
+                       TexelSize fieldTexel, float dt, float inertia) {
+    PingPongPair& physics = fields.physics;
+    PingPongPair& spring = fields.spring;
+    ffgl::ShaderProgram& d = differences_.Program();
+    d.SetInt("flowPad", FieldTargets::kFlowPadding);
+    DrawQuadInto(fields.flow, quad, d,
+                 {{"fieldTex", 0, maskField.Texture()}, {"physVTex", 1, spring.Newest().Texture()}});
+
     ffgl::ShaderProgram& p = program_.Program();
     p.SetVec2("fieldTexel", fieldTexel.x, fieldTexel.y);
+    p.SetFloat("flowPad", static_cast<float>(FieldTargets::kFlowPadding));
     p.SetFloat("dt", dt);
     p.SetFloat("warm", physics.WarmUp().Uniform());
     p.SetFloat("inertia", inertia);
-    const ffgl::OffscreenTarget* destinations[2] = {&spring.Next(), &physics.Next()};
-    for (int stage = 0; stage < 2; ++stage) {
-        p.SetFloat("stage", static_cast<float>(stage));
-        DrawQuadInto(*destinations[stage], quad, p,
-                     {{"fieldTex", 0, maskField.Texture()},
-                      {"physTex", 1, physics.Newest().Texture()},
-                      {"physVTex", 2, spring.Newest().Texture()}});
+    const int next = &physics.Next() == &physics.Element(0) ? 0 : 1;
+    {
+        ffgl::ScopedFramebufferBinding binding(fields.physicsOutputs[next].Fbo());
+        glViewport(0, 0, physics.Next().Width(), physics.Next().Height());
+        DrawQuad(quad, p,
+                 {{"fieldTex", 0, maskField.Texture()},
+                  {"physTex", 1, physics.Newest().Texture()},
+                  {"physVTex", 2, spring.Newest().Texture()},
+                  {"flowTex", 3, fields.flow.Texture()}});
     }
     physics.Flip();
     spring.Flip();

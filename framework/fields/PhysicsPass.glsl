@@ -1,47 +1,39 @@
 #version 410 core
 // Body velocity by optical flow on the soft mask, and a damped spring driven by the body's
-// acceleration that gives effects an inertial lag with overshoot.
-// Drawn twice per frame from the same older state:
-//   stage 0 -> spring pair:  (spring velocity xy, this frame's signal g, a)
-//   stage 1 -> physics pair: (body velocity xy in uv/s, displacement xy in uv)
+// acceleration that gives effects an inertial lag with overshoot. One draw, two outputs:
+//   springOut  -> spring pair:  (spring velocity xy, this frame's signal g, a)
+//   physicsOut -> physics pair: (body velocity xy in uv/s, displacement xy in uv)
 uniform sampler2D fieldTex;  // smoothed mask field
 uniform sampler2D physTex;   // previous body velocity and displacement
 uniform sampler2D physVTex;  // previous spring velocity and signal
+uniform sampler2D flowTex;   // this frame's signal differences, with a margin (FlowDifferences.glsl)
 uniform vec2 fieldTexel;
+uniform float flowPad;  // texels of margin per side in flowTex
 uniform float dt;
 uniform float warm;  // 0 while the stored signal fills in after a restart
 uniform float inertia;
-uniform float stage;
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 springOut;
+layout(location = 1) out vec4 physicsOut;
 
 const float kSpringStiffness = 101.0;  // about 1.6 Hz
 const float kDampingRatio = 0.35;      // below 1: the displacement overshoots visibly
 const float kMaxDisplacement = 0.08;
 
-// The soft mask with a little luma, so flat silhouettes still carry some texture.
-float signalAt(vec2 p)
-{
-    vec4 f = texture(fieldTex, p);
-    return 0.75 * f.g + 0.25 * f.a;
-}
-
-float previousSignalAt(vec2 p)
-{
-    vec4 v = texture(physVTex, p);
-    return 0.75 * v.b + 0.25 * v.a;
-}
-
-// Lucas-Kanade flow over a 5 x 5 window; tr returns the structure (gradient energy).
+// Lucas-Kanade flow over a 5 x 5 window; tr returns the structure (gradient energy). The
+// window samples the differences bilinearly where the signal's gradient and change are wanted.
 vec2 opticalFlow(vec2 e, out float tr)
 {
+    vec2 flowSize = vec2(textureSize(flowTex, 0));
+    vec2 flowScale = (flowSize - 2.0 * flowPad) / flowSize;
+    vec2 flowOffset = vec2(flowPad) / flowSize;
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
             vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec2 g = vec2((signalAt(q + vec2(e.x, 0.0)) - signalAt(q - vec2(e.x, 0.0))) / (2.0 * e.x),
-                          (signalAt(q + vec2(0.0, e.y)) - signalAt(q - vec2(0.0, e.y))) / (2.0 * e.y));
-            float t = (signalAt(q) - previousSignalAt(q)) / dt;
+            vec3 d = texture(flowTex, q * flowScale + flowOffset).xyz;
+            vec2 g = d.xy / (2.0 * e);
+            float t = d.z / dt;
             float w = exp(-float(i * i + j * j) * 0.25);
             sxx += g.x * g.x * w;
             sxy += g.x * g.y * w;
@@ -76,9 +68,10 @@ vec2 neighbourVelocity(vec2 e)
 void main()
 {
     vec2 e = fieldTexel;
-    vec4 f = texture(fieldTex, uv);
-    vec4 pp = texture(physTex, uv);
-    vec4 vp = texture(physVTex, uv);
+    ivec2 t = ivec2(gl_FragCoord.xy);  // all fields share the target's grid
+    vec4 f = texelFetch(fieldTex, t, 0);
+    vec4 pp = texelFetch(physTex, t, 0);
+    vec4 vp = texelFetch(physVTex, t, 0);
 
     float tr;
     vec2 vn = opticalFlow(e, tr);
@@ -94,5 +87,6 @@ void main()
     vec2 sv = vp.rg + (-kSpringStiffness * pp.ba - damping * vp.rg - 3.0 * acc * inertia) * dt;
     vec2 d = clamp(pp.ba + sv * dt, -kMaxDisplacement, kMaxDisplacement);
 
-    fragColor = stage < 0.5 ? vec4(sv * warm, f.g, f.a) : vec4(vel, d * warm);
+    springOut = vec4(sv * warm, f.g, f.a);
+    physicsOut = vec4(vel, d * warm);
 }

@@ -12,15 +12,16 @@
 
 namespace {
 
-// A field target filled with a known pattern: texel (x, y) = (x, y, x + y, 0.5), exact in
-// half floats for the small sizes used here.
+// A float target filled with a known pattern: texel (x, y) = (x + 32 y, y, x + y, 0.5), exact
+// in half floats for the small sizes used here. Only the red channel travels.
 class PatternTarget {
 public:
     PatternTarget(int width, int height) {
         EXPECT_TRUE(target_.Create(width, height, GL_RGBA16F));
         std::vector<float> texels;
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) texels.insert(texels.end(), {float(x), float(y), float(x + y), 0.5f});
+            for (int x = 0; x < width; ++x)
+                texels.insert(texels.end(), {float(x + 32 * y), float(y), float(x + y), 0.5f});
         GLint previous = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
         glBindTexture(GL_TEXTURE_2D, target_.Texture());
@@ -52,25 +53,19 @@ protected:
 void ExpectPattern(const FieldReadback& readback, int width, int height) {
     ASSERT_EQ(readback.Width(), width);
     ASSERT_EQ(readback.Height(), height);
-    ASSERT_EQ(readback.Picture().size(), static_cast<size_t>(width * height * 4));
+    ASSERT_EQ(readback.Picture().size(), static_cast<size_t>(width * height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const float* t = &readback.Picture()[(y * width + x) * 4];
-            ASSERT_EQ(t[0], float(x));
-            ASSERT_EQ(t[1], float(y));
-            ASSERT_EQ(t[2], float(x + y));
-            ASSERT_EQ(t[3], 0.5f);
-        }
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(readback.Picture()[y * width + x], float(x + 32 * y)) << x << ", " << y;
 }
 
 TEST_F(FieldReadbackTest, DeliversTheFieldOnceTheGpuIsDone) {
     PatternTarget field(24, 16);
     EXPECT_EQ(readback_.Collect(), FieldReadback::Collection::NothingPending);
-    readback_.Request(field.Fbo(), 24, 16, 3);
+    readback_.Request(field.Fbo(), 24, 16);
     EXPECT_TRUE(readback_.Pending());
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
     EXPECT_FALSE(readback_.Pending());
-    EXPECT_EQ(readback_.Channel(), 3);
     ExpectPattern(readback_, 24, 16);
     EXPECT_EQ(readback_.Collect(), FieldReadback::Collection::NothingPending);
 }
@@ -78,39 +73,38 @@ TEST_F(FieldReadbackTest, DeliversTheFieldOnceTheGpuIsDone) {
 TEST_F(FieldReadbackTest, OnlyOneReadbackIsInFlight) {
     PatternTarget first(24, 16);
     PatternTarget second(12, 8);
-    readback_.Request(first.Fbo(), 24, 16, 0);
-    readback_.Request(second.Fbo(), 12, 8, 3);  // ignored while the first is pending
+    readback_.Request(first.Fbo(), 24, 16);
+    readback_.Request(second.Fbo(), 12, 8);  // ignored while the first is pending
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
-    EXPECT_EQ(readback_.Channel(), 0);
     ExpectPattern(readback_, 24, 16);
 }
 
 TEST_F(FieldReadbackTest, FollowsAChangeOfFieldSize) {
     PatternTarget large(24, 16);
     PatternTarget small(8, 20);
-    readback_.Request(large.Fbo(), 24, 16, 0);
+    readback_.Request(large.Fbo(), 24, 16);
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
-    readback_.Request(small.Fbo(), 8, 20, 0);
+    readback_.Request(small.Fbo(), 8, 20);
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
     ExpectPattern(readback_, 8, 20);
-    readback_.Request(large.Fbo(), 24, 16, 0);
+    readback_.Request(large.Fbo(), 24, 16);
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
     ExpectPattern(readback_, 24, 16);
 }
 
 TEST_F(FieldReadbackTest, ReleaseDropsTheReadbackInFlightAndKeepsThePicture) {
     PatternTarget field(16, 12);
-    readback_.Request(field.Fbo(), 16, 12, 0);
+    readback_.Request(field.Fbo(), 16, 12);
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
-    readback_.Request(field.Fbo(), 16, 12, 0);
+    readback_.Request(field.Fbo(), 16, 12);
     readback_.Release();
     EXPECT_FALSE(readback_.Pending());
     EXPECT_EQ(readback_.Collect(), FieldReadback::Collection::NothingPending);
     ExpectPattern(readback_, 16, 12);
     // Works again afterwards, with a new buffer.
-    readback_.Request(field.Fbo(), 16, 12, 3);
+    readback_.Request(field.Fbo(), 16, 12);
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
-    EXPECT_EQ(readback_.Channel(), 3);
+    ExpectPattern(readback_, 16, 12);
 }
 
 TEST_F(FieldReadbackTest, LeavesBindingsAndPackAlignmentAsFound) {
@@ -123,7 +117,7 @@ TEST_F(FieldReadbackTest, LeavesBindingsAndPackAlignmentAsFound) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, other.Fbo());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 
-    readback_.Request(field.Fbo(), 16, 12, 0);
+    readback_.Request(field.Fbo(), 16, 12);
     const auto collection = CollectAfterFinish();
 
     GLint packBuffer = 0, alignment = 0, draw = 0, read = 0;
@@ -155,7 +149,7 @@ TEST_F(FieldReadbackTest, HostPackRowLengthAndSkipsChangeNothing) {
         {GL_PACK_ROW_LENGTH, 64}, {GL_PACK_SKIP_ROWS, 7}, {GL_PACK_SKIP_PIXELS, 9}, {GL_PACK_ALIGNMENT, 8}};
     for (const auto& state : hostState) glPixelStorei(state.name, state.value);
 
-    readback_.Request(field.Fbo(), 16, 12, 0);
+    readback_.Request(field.Fbo(), 16, 12);
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
     ExpectPattern(readback_, 16, 12);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

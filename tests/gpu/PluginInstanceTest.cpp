@@ -102,7 +102,7 @@ size_t EmptyPixels(const host::Picture& input, const host::Picture& output) {
 struct OutputShape {
     uint32_t width, height;
     // A second frame collects the first one's field read-back and tracks on it. Tall strips
-    // narrower than the grid keep a 480-wide grid up to the texture limit (437 x 16384 for
+    // narrower than the grid keep a 480-wide grid up to the texture limit (437 x 16376 for
     // 32 x 1200), as costly as a 4K frame here, so that one and the 4096 square get one frame.
     int frames;
 };

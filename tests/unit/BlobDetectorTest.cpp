@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "CellMeansReference.h"
 #include "tracking/BlobTrack.h"
 
 namespace {
 
-// A read-back picture (RGBA floats, rows from the bottom) painted cell by cell.
+// A field (RGBA floats, rows from the bottom) painted texel by texel or cell by cell; the
+// detector sees its cell grid as the GPU reduces it (CellMeansOf is held to the GPU pass).
 class FieldPicture {
 public:
     FieldPicture(int width, int height) : width_(width), height_(height), rgba_(width * height * 4, 0.0f) {}
@@ -42,10 +44,16 @@ private:
     std::vector<float> rgba_;
 };
 
+const std::vector<BlobDetection>& DetectWith(BlobDetector& detector, const FieldPicture& picture,
+                                             float threshold = 0.5f, int limit = kMaxBlobs, int channel = 0) {
+    const CellGrid cells = CellMeansOf(picture.rgba(), picture.width(), picture.height(), channel);
+    return detector.Detect(cells.means, cells.cols, cells.rows, threshold, limit);
+}
+
 std::vector<BlobDetection> Detect(const FieldPicture& picture, float threshold = 0.5f, int limit = kMaxBlobs,
                                   int channel = 0) {
     BlobDetector detector;
-    return detector.Detect(picture.rgba(), picture.width(), picture.height(), channel, threshold, limit);
+    return DetectWith(detector, picture, threshold, limit, channel);
 }
 
 void ExpectDetection(const BlobDetection& actual, const BlobDetection& expected) {
@@ -170,11 +178,11 @@ TEST(BlobDetector, FieldsWithoutAWholeCellGiveNothing) {
     }
 }
 
-TEST(BlobDetector, PictureShorterThanItsSizeGivesNothing) {
-    FieldPicture picture(40, 40);
-    picture.SetBlock(0, 0, 9, 9);
+TEST(BlobDetector, GridShorterThanItsSizeGivesNothing) {
+    const std::vector<float> means(10 * 10, 1.0f);
     BlobDetector detector;
-    EXPECT_TRUE(detector.Detect(picture.rgba(), 40, 41, 0, 0.5f, kMaxBlobs).empty());
+    EXPECT_TRUE(detector.Detect(means, 10, 11, 0.5f, kMaxBlobs).empty());
+    EXPECT_EQ(detector.Detect(means, 10, 10, 0.5f, kMaxBlobs).size(), 1u);
 }
 
 TEST(BlobDetector, SortsLargestFirstAndKeepsScanOrderForEqualAreas) {
@@ -216,12 +224,12 @@ TEST(BlobDetector, ReusedAcrossFieldSizes) {
     large.SetBlock(0, 0, 19, 19);
     FieldPicture small(16, 12);
     small.SetBlock(1, 1, 3, 1);
-    EXPECT_EQ(detector.Detect(large.rgba(), 80, 80, 0, 0.5f, kMaxBlobs).size(), 1u);
-    const auto& detections = detector.Detect(small.rgba(), 16, 12, 0, 0.5f, kMaxBlobs);
+    EXPECT_EQ(DetectWith(detector, large).size(), 1u);
+    const auto& detections = DetectWith(detector, small);
     ASSERT_EQ(detections.size(), 1u);
     EXPECT_FLOAT_EQ(detections[0].x0, 0.25f);
     EXPECT_FLOAT_EQ(detections[0].area, 3.0f / 12.0f);
-    EXPECT_EQ(detector.Detect(large.rgba(), 80, 80, 0, 0.5f, kMaxBlobs).size(), 1u);
+    EXPECT_EQ(DetectWith(detector, large).size(), 1u);
 }
 
 // Regions found by a plain breadth-first labelling of the on cells, in scan order, sorted and
@@ -274,7 +282,7 @@ TEST(BlobDetector, AgreesWithAPlainLabellingOnRandomFields) {
 
             SCOPED_TRACE("density " + std::to_string(density) + ", field " + std::to_string(field));
             const auto expected = ReferenceRegions(on, kMaxBlobs);
-            const auto& found = detector.Detect(picture.rgba(), picture.width(), picture.height(), 0, 0.5f, kMaxBlobs);
+            const auto& found = DetectWith(detector, picture);
             ASSERT_EQ(found.size(), expected.size());
             for (size_t i = 0; i < found.size(); ++i) {
                 EXPECT_EQ(found[i].x0, expected[i].x0) << "#" << i;

@@ -92,16 +92,14 @@ TEST(BlobTracker, NoMoreThanSixteenBodies) {
 }
 
 TEST(BlobTracker, OnlyTheSixteenLargestOfTwentyDetectionsAreFollowed) {
-    // 20 bodies of 3..22 cells in a field read back by the GPU, `Max_Blobs` 16.
-    const int width = 200, height = 160;  // 50 x 40 cells
-    std::vector<float> rgba(width * height * 4, 0.0f);
+    // 20 bodies of 3..22 cells in a cell grid read back from the GPU, `Max_Blobs` 16.
+    const int cols = 50, rows = 40;
+    std::vector<float> means(cols * rows, 0.0f);
     for (int body = 0; body < 20; ++body) {
-        const int row = body * 2, cells = 3 + body;
-        for (int y = row * 4; y < row * 4 + 4; ++y)
-            for (int x = 0; x < cells * 4; ++x) rgba[(y * width + x) * 4] = 1.0f;
+        for (int col = 0; col < 3 + body; ++col) means[body * 2 * cols + col] = 1.0f;
     }
     BlobDetector detector;
-    const auto& detections = detector.Detect(rgba, width, height, 0, 0.5f, BlobDetector::DetectionLimit(16.0f));
+    const auto& detections = detector.Detect(means, cols, rows, 0.5f, BlobDetector::DetectionLimit(16.0f));
     BlobTracker tracker;
     tracker.Step(detections, kSmooth);
     tracker.Step(detections, kSmooth);

@@ -1,0 +1,232 @@
+// The NX7 FLIR plugin in normal operation never makes the render thread wait for the GPU:
+// 100 frames driven through its plugMain, every GL call that could wait recorded on the way.
+// Calls through GLEW's shared function pointers are recorded by swapping the pointers; the
+// core entry points the library links directly (glFinish, glReadPixels, glGetTexImage) reach
+// the __wrap_ functions below, which the test program is linked to call instead (ld --wrap).
+// Only calls made inside plugMain count: the host's own read of its output does not.
+#include "ffgl/Dispatch.h"
+#include "ffgl/gl/Gl.h"
+#include "host/EglContext.h"
+#include "host/LoadedPlugin.h"
+#include "host/PluginInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+extern "C" {
+void __real_glFinish();
+void __real_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data);
+void __real_glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, void* pixels);
+}
+
+namespace {
+
+// What the plugin asked of GL that could have waited for the GPU.
+struct StallLog {
+    bool recording = false;
+    int insidePlugin = 0;  // depth of plugMain calls in progress
+
+    int finishes = 0;
+    int readsIntoBuffer = 0;  // glReadPixels / glGetTexImage into a pixel-pack buffer
+    int readsIntoMemory = 0;  // ... into client memory: waits for the GPU
+    int polls = 0;            // glClientWaitSync with a zero timeout
+    int signalledPolls = 0;
+    int waitingPolls = 0;  // glClientWaitSync with a timeout
+    int mappings = 0;
+    int mappingsAfterSignal = 0;  // right after a poll that found the fence signalled
+    int bufferReads = 0;          // glGetBufferSubData
+    int waitingQueryReads = 0;    // a query result asked for before it was seen available
+    std::map<GLuint, bool> available;
+    bool lastPollSignalled = false;
+
+    bool Counting() const { return recording && insidePlugin > 0; }
+    void NoteRead() {
+        GLint packBuffer = 0;
+        glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+        ++(packBuffer != 0 ? readsIntoBuffer : readsIntoMemory);
+    }
+    void NoteQueryRead(GLuint query, GLenum pname, bool resultAvailable) {
+        if (pname == GL_QUERY_RESULT_AVAILABLE) available[query] = resultAvailable;
+        if (pname == GL_QUERY_RESULT && !available[query]) ++waitingQueryReads;
+    }
+};
+
+StallLog& Log() {
+    static StallLog log;
+    return log;
+}
+
+}  // namespace
+
+extern "C" {
+void __wrap_glFinish() {
+    if (Log().Counting()) ++Log().finishes;
+    __real_glFinish();
+}
+void __wrap_glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* data) {
+    if (Log().Counting()) Log().NoteRead();
+    __real_glReadPixels(x, y, width, height, format, type, data);
+}
+void __wrap_glGetTexImage(GLenum target, GLint level, GLenum format, GLenum type, void* pixels) {
+    if (Log().Counting()) Log().NoteRead();
+    __real_glGetTexImage(target, level, format, type, pixels);
+}
+}
+
+namespace {
+
+// Swaps GLEW's pointers of the calls that can wait for ones that record them, for its lifetime.
+class GlewCallLog {
+public:
+    GlewCallLog()
+        : clientWaitSync_(__glewClientWaitSync),
+          mapBufferRange_(__glewMapBufferRange),
+          mapBuffer_(__glewMapBuffer),
+          getBufferSubData_(__glewGetBufferSubData),
+          queryiv_(__glewGetQueryObjectiv),
+          queryuiv_(__glewGetQueryObjectuiv),
+          queryi64v_(__glewGetQueryObjecti64v),
+          queryui64v_(__glewGetQueryObjectui64v) {
+        active_ = this;
+        __glewClientWaitSync = &ClientWaitSync;
+        __glewMapBufferRange = &MapBufferRange;
+        __glewMapBuffer = &MapBuffer;
+        __glewGetBufferSubData = &GetBufferSubData;
+        __glewGetQueryObjectiv = &Queryiv;
+        __glewGetQueryObjectuiv = &Queryuiv;
+        __glewGetQueryObjecti64v = &Queryi64v;
+        __glewGetQueryObjectui64v = &Queryui64v;
+    }
+    ~GlewCallLog() {
+        __glewClientWaitSync = clientWaitSync_;
+        __glewMapBufferRange = mapBufferRange_;
+        __glewMapBuffer = mapBuffer_;
+        __glewGetBufferSubData = getBufferSubData_;
+        __glewGetQueryObjectiv = queryiv_;
+        __glewGetQueryObjectuiv = queryuiv_;
+        __glewGetQueryObjecti64v = queryi64v_;
+        __glewGetQueryObjectui64v = queryui64v_;
+        active_ = nullptr;
+    }
+    GlewCallLog(const GlewCallLog&) = delete;
+    GlewCallLog& operator=(const GlewCallLog&) = delete;
+
+private:
+    static GLenum GLAPIENTRY ClientWaitSync(GLsync sync, GLbitfield flags, GLuint64 timeout) {
+        const GLenum status = active_->clientWaitSync_(sync, flags, timeout);
+        StallLog& log = Log();
+        if (log.Counting()) {
+            ++(timeout == 0 ? log.polls : log.waitingPolls);
+            log.lastPollSignalled = status == GL_ALREADY_SIGNALED || status == GL_CONDITION_SATISFIED;
+            if (log.lastPollSignalled) ++log.signalledPolls;
+        }
+        return status;
+    }
+    static void NoteMapping() {
+        StallLog& log = Log();
+        if (!log.Counting()) return;
+        ++log.mappings;
+        if (log.lastPollSignalled) ++log.mappingsAfterSignal;
+        log.lastPollSignalled = false;
+    }
+    static void* GLAPIENTRY MapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
+        NoteMapping();
+        return active_->mapBufferRange_(target, offset, length, access);
+    }
+    static void* GLAPIENTRY MapBuffer(GLenum target, GLenum access) {
+        NoteMapping();
+        return active_->mapBuffer_(target, access);
+    }
+    static void GLAPIENTRY GetBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
+        if (Log().Counting()) ++Log().bufferReads;
+        active_->getBufferSubData_(target, offset, size, data);
+    }
+    static void GLAPIENTRY Queryiv(GLuint id, GLenum pname, GLint* params) {
+        active_->queryiv_(id, pname, params);
+        if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
+    }
+    static void GLAPIENTRY Queryuiv(GLuint id, GLenum pname, GLuint* params) {
+        active_->queryuiv_(id, pname, params);
+        if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
+    }
+    static void GLAPIENTRY Queryi64v(GLuint id, GLenum pname, GLint64* params) {
+        active_->queryi64v_(id, pname, params);
+        if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
+    }
+    static void GLAPIENTRY Queryui64v(GLuint id, GLenum pname, GLuint64* params) {
+        active_->queryui64v_(id, pname, params);
+        if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
+    }
+
+    static GlewCallLog* active_;
+    PFNGLCLIENTWAITSYNCPROC clientWaitSync_;
+    PFNGLMAPBUFFERRANGEPROC mapBufferRange_;
+    PFNGLMAPBUFFERPROC mapBuffer_;
+    PFNGLGETBUFFERSUBDATAPROC getBufferSubData_;
+    PFNGLGETQUERYOBJECTIVPROC queryiv_;
+    PFNGLGETQUERYOBJECTUIVPROC queryuiv_;
+    PFNGLGETQUERYOBJECTI64VPROC queryi64v_;
+    PFNGLGETQUERYOBJECTUI64VPROC queryui64v_;
+};
+
+GlewCallLog* GlewCallLog::active_ = nullptr;
+
+ffgl::Mixed RecordingPlugMain(uint32_t code, ffgl::Mixed input, void* instance) {
+    ++Log().insidePlugin;
+    const ffgl::Mixed result = ffgl::Dispatch(code, input, instance);
+    --Log().insidePlugin;
+    return result;
+}
+
+// A figure walking across a transparent picture, for the person mask and tracking.
+host::Picture WalkingFigure(uint32_t width, uint32_t height, int frame) {
+    host::Picture picture(width, height);
+    const float centre = 0.2f + 0.006f * frame;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const float u = (x + 0.5f) / width, v = 1.0f - (y + 0.5f) / height;
+            const bool body = std::abs(u - centre) < 0.05f && v > 0.1f && v < 0.85f;
+            uint8_t* p = picture.At(x, y);
+            p[0] = p[1] = p[2] = body ? 180 : 0;
+            p[3] = body ? 255 : 0;
+        }
+    return picture;
+}
+
+TEST(NoStall, HundredFlirFramesNeverWaitForTheGpu) {
+    host::EglContext context;
+    host::LoadedPlugin plugin(&RecordingPlugMain);
+    // Wide and low: a small field grid (480 x 72) keeps the frames quick.
+    constexpr uint32_t kWidth = 320, kHeight = 48;
+    host::PluginInstance instance(plugin, kWidth, kHeight);
+    instance.SetOption("Scope", "Person");
+    instance.SetOption("Blob_Source", "Person");
+
+    Log() = StallLog{};
+    GlewCallLog glewCalls;
+    Log().recording = true;
+    for (int frame = 0; frame < 100; ++frame) {
+        instance.SetTime(frame / 60.0);
+        instance.Process(WalkingFigure(kWidth, kHeight, frame));
+    }
+    Log().recording = false;
+
+    const StallLog& log = Log();
+    EXPECT_EQ(log.finishes, 0);
+    EXPECT_EQ(log.readsIntoMemory, 0);
+    EXPECT_EQ(log.waitingPolls, 0);
+    EXPECT_EQ(log.bufferReads, 0);
+    EXPECT_EQ(log.waitingQueryReads, 0);
+    EXPECT_EQ(log.mappings, log.mappingsAfterSignal) << "a buffer mapped before its fence signalled";
+    // The read-back did run: requested, polled every frame after the first, and collected.
+    EXPECT_GT(log.readsIntoBuffer, 10);
+    EXPECT_GE(log.polls, 99);
+    EXPECT_GT(log.mappings, 10);
+}
+
+}  // namespace
