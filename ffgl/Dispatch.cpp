@@ -6,6 +6,7 @@
 #include "ffgl/ParamRange.h"
 #include "ffgl/PluginRegistry.h"
 #include "ffgl/gl/GlewLoader.h"
+#include "ffgl/gl/ScopedDrawState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,7 +106,10 @@ Mixed Instantiate(const Viewport* viewport) {
     live.insert(instance.get());
     bool ready = false;
     try {
-        ready = InitGlewOnce() && instance->InitGL(*viewport) == kSuccess;
+        ready = InitGlewOnce() && [&] {
+            const ScopedDrawState drawState;
+            return instance->InitGL(*viewport) == kSuccess;
+        }();
     } catch (...) {
         ReleaseAfterThrow(*instance);
     }
@@ -126,6 +130,7 @@ Mixed Deinstantiate(CFFGLPlugin& instance) {
 Mixed ProcessOpenGL(CFFGLPlugin& instance, const ProcessOpenGLStruct* gl) {
     if (!gl) return Fail();
     if (!instance.IsConnected()) instance.Connect();
+    const ScopedDrawState drawState;
     return Value(instance.ProcessOpenGL(*gl));
 }
 

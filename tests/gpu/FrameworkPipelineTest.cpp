@@ -6,6 +6,7 @@
 #include "framework/InternalProgram.h"
 #include "framework/SharedTargetPool.h"
 #include "host/EglContext.h"
+#include "tests/gpu/LiveGlObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -222,20 +223,6 @@ TEST(Pipeline, BrandSamplersReadTransparentUntilTheBrandLayerBindsTextures) {
     glDeleteTextures(1, &hostTexture);
 }
 
-// Names of GL objects alive in the current context, by kind, among the first few thousand.
-std::vector<int> LiveGlObjects() {
-    std::vector<int> counts(6, 0);
-    for (GLuint name = 1; name < 4096; ++name) {
-        counts[0] += glIsTexture(name);
-        counts[1] += glIsFramebuffer(name);
-        counts[2] += glIsProgram(name);
-        counts[3] += glIsShader(name);
-        counts[4] += glIsBuffer(name);
-        counts[5] += glIsVertexArray(name);
-    }
-    return counts;
-}
-
 // A moving, partly transparent bar over a grey background, at 60 frames per second.
 host::Picture MovingBar(int frame) {
     host::Picture picture(96, 32);
@@ -253,7 +240,7 @@ host::Picture MovingBar(int frame) {
 
 TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) {
     { rig::Rig makesTheContextCurrent(16, 16); }
-    const std::vector<int> before = LiveGlObjects();
+    const std::vector<int> before = glcount::LiveGlObjects();
     {
         rig::Rig r(96, 32, FXBase::kScopePersonLumaKey, true);
         r.Set("Probe", ProbeEffect::kShowFields);
@@ -276,7 +263,7 @@ TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) 
         // The fields did change over the session, so the comparison says something.
         EXPECT_FALSE(first.front().rgba == first.back().rgba);
     }  // GL release, then the host's own texture and framebuffers go
-    EXPECT_EQ(LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
+    EXPECT_EQ(glcount::LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
 }
 
 TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder) {
