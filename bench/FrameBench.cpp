@@ -5,6 +5,9 @@
 //             blurs, smoothing, motion, physics), timed up to the FieldsReady hook
 //   framework a whole framework frame whose main pass is a plain copy
 //   flir      the whole NX7 FLIR frame
+//   no debris the whole NX7 FLIR frame on the figure (Scope "Person", luma key), debris off
+//   gas fire  the same with debris on: its own material ("Auto", gas and fire clouds) at Debris 1
+//   sand dust the same with "Sand Dust" at Debris 1
 // Each frame is timed on the CPU clock from a finished GPU (glFinish) to a finished GPU, so
 // the figures are what the frame costs the host; nothing is timed by the plugin itself.
 //
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -210,10 +214,29 @@ Timing MeasureFramework(HostSide& host, int frames) {
     return MeasureEffect(host, effect, "pass-through", frames, [&](Timing& t) { effect.StartFrame(t); });
 }
 
-Timing MeasureFlir(HostSide& host, int frames) {
+struct Setting {
+    const char* name;
+    float value;
+};
+
+Timing MeasureFlir(HostSide& host, int frames, std::initializer_list<Setting> settings = {}) {
     IMAG_FLIR effect;
+    const auto& params = effect.GetParams();
+    for (const Setting& setting : settings) {
+        const auto param = effect.FindParam(setting.name);
+        Require(param != nullptr, setting.name);
+        const auto index = std::find(params.begin(), params.end(), param) - params.begin();
+        effect.SetFloatParameter(static_cast<uint32_t>(index), setting.value);
+    }
     return MeasureEffect(host, effect, "NX7 FLIR", frames, [](Timing&) {});
 }
+
+// The figure as the person: the scene's background stays below this luma.
+constexpr float kFigureLumaKey = 0.45f;
+constexpr float kPerson = 1.0f;
+constexpr float kLumaKeySource = 1.0f;
+constexpr float kAutoMaterial = 1.0f;
+constexpr float kSandDustMaterial = 10.0f;
 
 void Print(const char* name, const Timing& timing, const char* note) {
     std::printf("%-10s %8.1f ms/frame   %s\n", name, timing.total / timing.frames, note);
@@ -239,6 +262,27 @@ int main(int argc, char** argv) {
         Print("analysis", analysis, "stabilisation, mask, blurs, smoothing, motion, physics");
         Print("framework", framework, "whole framework frame, main pass a plain copy");
         Print("flir", MeasureFlir(host, frames), "whole NX7 FLIR frame");
+        const Timing off = MeasureFlir(
+            host, frames, {{"Scope", kPerson}, {"Mask_Source", kLumaKeySource}, {"Luma_Key", kFigureLumaKey}});
+        Print("no debris", off, "NX7 FLIR on the moving figure, debris off");
+        const struct {
+            const char* name;
+            float material;
+            const char* note;
+        } materials[] = {{"gas fire", kAutoMaterial, "the same with debris on: \"Auto\" (gas and fire), Debris 1"},
+                         {"sand dust", kSandDustMaterial, "the same with debris on: \"Sand Dust\", Debris 1"}};
+        for (const auto& m : materials) {
+            const Timing on = MeasureFlir(host, frames,
+                                          {{"Scope", kPerson},
+                                           {"Mask_Source", kLumaKeySource},
+                                           {"Luma_Key", kFigureLumaKey},
+                                           {"Material", m.material},
+                                           {"Debris", 1.0f}});
+            Print(m.name, on, m.note);
+            std::printf("%-10s %8.1f ms/frame   %.2fx the frame without debris\n", "",
+                        on.total / on.frames - off.total / off.frames,
+                        (on.total / on.frames) / (off.total / off.frames));
+        }
         quad.Release();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "nx7_frame_bench: %s\n", e.what());

@@ -1,7 +1,11 @@
 // The brand kit as a layer over any framework effect: editable HUD text blocks held in text
-// parameters, the font choice, and a logo picture with its placement.
+// parameters and drawn in the font the user picks, one line per row of the brand texture, and
+// the logo parameters with their placement.
 #pragma once
 
+#include "brand/BrandFrame.h"
+#include "brand/BrandLines.h"
+#include "brand/FontCatalogue.h"
 #include "ffgl/ParamFile.h"
 #include "ffgl/ParamOption.h"
 #include "ffgl/ParamText.h"
@@ -9,40 +13,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-// How an effect declares one HUD text block: the text parameter that holds it, its default
-// text (rows separated by '|') and the number of rows it shows.
-struct BrandTextBlockDefinition {
-    std::string name;
-    std::string defaultText;
-    int rows;
-};
-
-// A declared text block as the brand layer keeps it.
-struct BrandTextBlock {
-    std::string paramName;
-    int rows;  // at least 1
-};
-
-// The names the Font choice offers, in catalogue order: the built-in pixel font, then the
-// embedded fonts. Only the names exist so far; nothing draws in these fonts yet.
-inline std::vector<std::string> BuiltInFontNames() {
-    return {"Built-in Pixel",
-            "Anton (NX7)",
-            "Oswald (NX7)",
-            "Bebas Neue (NX7)",
-            "Be Vietnam Pro Black (NX7)",
-            "Archivo Black (NX7)",
-            "Share Tech Mono (NX7)",
-            "VT323 (NX7)",
-            "Press Start 2P (NX7)"};
-}
 
 template <class Base>
 class Branded : public Base {
 public:
     const std::vector<BrandTextBlock>& TextBlocks() const { return textBlocks_; }
+    const BrandFrame& Brand() const { return brand_; }
 
 protected:
     Branded() = default;
@@ -57,7 +35,45 @@ protected:
         DeclareLogo(defaultPlacement);
     }
 
+    // Frees the brand texture and lets go of the logo before the layers below free theirs.
+    void ReleaseGpuPasses() override {
+        brand_.Release();
+        Base::ReleaseGpuPasses();
+    }
+
+    // The per-frame brand update. The frame pipeline calls it with the main program in use and
+    // passes that program's handle, so the uniforms go to MainProgram.
+    void SetBrandUniforms(GLuint) override {
+        lines_.clear();
+        CollectBrandLines(lines_);
+        BrandLogoSettings logo;
+        logo.placement = this->ParamValueOr("Logo_Place", logo.placement);
+        logo.size = this->ParamValueOr("Logo_Size", logo.size);
+        logo.x = this->ParamValueOr("Logo_X", logo.x);
+        logo.y = this->ParamValueOr("Logo_Y", logo.y);
+        logo.opacity = this->ParamValueOr("Logo_Opacity", logo.opacity);
+        const std::string_view logoText = TextOf(this->FindParam("Logo"));
+        brand_.Update(this->MainProgram(), lines_, SelectFontEntry(this->ParamValueOr("Font", 0.0f)), logoText, logo);
+    }
+
+    void AfterBrandDraw() override { brand_.AfterDraw(); }
+
+    // Appends the current lines, for each block in order exactly its rows: its text parameter's
+    // text split into lines, or empty lines when the effect has no such text parameter.
+    virtual void CollectBrandLines(std::vector<std::string>& lines) {
+        for (const BrandTextBlock& block : textBlocks_) {
+            const std::shared_ptr<ffglqs::Param> param = this->FindParam(block.paramName);
+            AppendBlockLines(TextOf(param), block.rows, lines);
+        }
+    }
+
 private:
+    // The text of a text or file parameter; empty for any other or none.
+    static std::string_view TextOf(const std::shared_ptr<ffglqs::Param>& param) {
+        if (!param || !param->HoldsText()) return {};
+        return static_cast<const ffglqs::ParamText*>(param.get())->GetText();
+    }
+
     void DeclareTextBlock(const BrandTextBlockDefinition& block) {
         if (!this->FindParam(block.name)) {
             auto text = std::make_shared<ffglqs::ParamText>(block.name, block.defaultText);
@@ -67,8 +83,12 @@ private:
         textBlocks_.push_back({block.name, std::max(block.rows, 1)});
     }
 
+    // One option per catalogue entry, labelled with its name.
     void DeclareFont(int defaultFont) {
-        const std::vector<std::string> names = BuiltInFontNames();
+        const std::vector<FontEntry>& catalogue = FontCatalogue();
+        std::vector<std::string> names;
+        names.reserve(catalogue.size());
+        for (const FontEntry& entry : catalogue) names.push_back(entry.name);
         const int lastEntry = static_cast<int>(names.size()) - 1;
         auto font = std::make_shared<ffglqs::ParamOption>("Font", names,
                                                           static_cast<uint32_t>(std::clamp(defaultFont, 0, lastEntry)));
@@ -93,4 +113,6 @@ private:
     }
 
     std::vector<BrandTextBlock> textBlocks_;
+    BrandFrame brand_;
+    std::vector<std::string> lines_;  // the frame's lines; the list's storage is kept between frames
 };

@@ -17,8 +17,13 @@ const std::vector<std::string> kMaskSources = {"Alpha (NX7Alpha)", "Luma Key"};
 const std::vector<std::string> kRenderScales = {"Auto", "Full", "75%", "50%"};
 
 constexpr int kMaxDebrisMaterial = 9;
-constexpr int kMaxHistory = 4;
 constexpr int kMinPreBudget = 4096;
+// Beyond this the pixel budgets shrink every target anyway; it keeps sizes within int range.
+constexpr float kMaxPassScale = 16.0f;
+
+float PassScale(float scale, float fallback) {
+    return std::isfinite(scale) ? std::clamp(scale, 0.0f, kMaxPassScale) : fallback;
+}
 
 // An effect that reads the physics field itself must not be displaced a second time.
 bool UsesPhysicsField(const std::string& fragmentSource) {
@@ -62,22 +67,28 @@ void FXBase::SetupEffect(const std::string& fragmentSource, bool make3D, int aut
 }
 
 void FXBase::EnableHistory(int count, float scale, float interval) {
-    optionalPasses_.historyCount = std::clamp(count, 0, kMaxHistory);
-    optionalPasses_.historyScale = scale;
-    optionalPasses_.historyInterval = interval;
+    const FXOptionalPasses defaults;
+    optionalPasses_.historyCount = std::clamp(count, 1, fx::EchoRing::kMaxEchoes);
+    optionalPasses_.historyScale = PassScale(scale, defaults.historyScale);
+    optionalPasses_.historyInterval = std::isfinite(interval)
+                                          ? std::max(interval, static_cast<float>(fx::EchoRing::kMinInterval))
+                                          : defaults.historyInterval;
 }
 
 void FXBase::EnablePre(float scale, int budget, int fixedWidth, int fixedHeight) {
+    const FXOptionalPasses defaults;
     optionalPasses_.preEnabled = true;
-    optionalPasses_.preScale = scale;
+    optionalPasses_.preScale = PassScale(scale, defaults.preScale);
     optionalPasses_.preBudget = std::max(budget, kMinPreBudget);
-    optionalPasses_.preFixedWidth = std::max(fixedWidth, 0);
-    optionalPasses_.preFixedHeight = std::max(fixedHeight, 0);
+    const bool fixed = fixedWidth > 0 && fixedHeight > 0;
+    optionalPasses_.preFixedWidth = fixed ? fixedWidth : 0;
+    optionalPasses_.preFixedHeight = fixed ? fixedHeight : 0;
 }
 
 void FXBase::EnableState(float scale, int iterations) {
+    const FXOptionalPasses defaults;
     optionalPasses_.stateEnabled = true;
-    optionalPasses_.stateScale = scale;
+    optionalPasses_.stateScale = PassScale(scale, defaults.stateScale);
     optionalPasses_.stateIterations = std::max(iterations, 1);
 }
 

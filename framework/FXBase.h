@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Switches decided while the effect is constructed; they never change afterwards.
@@ -75,8 +76,14 @@ protected:
     void SetupEffect(const std::string& fragmentSource, bool make3D, int autoDebrisMaterial, int scopePreset);
 
     void EnableMotionField() { options_.motionField = true; }
+    // The passes that break debris off the picture when `Material` and `Debris` ask for it.
+    void UseDebris(std::unique_ptr<fx::DebrisPasses> debris) { gpu_.debris = std::move(debris); }
     void EnableBrand() { options_.brand = true; }
     // Optional passes; call before SetupEffect, which assembles the variants they need.
+    // History: count 1..4 past frames at `scale` of the viewport, one every `interval` seconds
+    // (at least 0.02). Pre-pass: `scale` of the render size within `budget` pixels (at least
+    // 4096), or exactly fixedWidth x fixedHeight when both are set. Memory: `scale` of the
+    // viewport, `iterations` passes per frame (at least 1). Scales are taken within 0..16.
     void EnableHistory(int count, float scale = 0.5f, float interval = 0.1f);
     void EnablePre(float scale = 0.5f, int budget = 1036800, int fixedWidth = 0, int fixedHeight = 0);
     void EnableState(float scale = 1.0f, int iterations = 1);
@@ -131,7 +138,22 @@ private:
     GLuint RunInputStage(const FrameValues& frame);
     void RunFieldPasses(const FrameValues& frame);
     void RunMainPass(const FrameValues& frame);
+    // History capture, pre-pass and memory pass, each when enabled (FXBaseOptionalPasses.cpp).
+    void RunOptionalPasses(const FrameValues& frame);
+    void RunHistoryCapture(const FrameValues& frame);
+    void RunPrePass(const FrameValues& frame);
+    void RunMemoryPass(const FrameValues& frame);
+    // The uniforms the pre and memory programs share with the main program.
+    void SetEffectPassUniforms(ffgl::ShaderProgram& program, const FrameValues& frame, float resolutionWidth,
+                               float resolutionHeight, fx::TextureUnitBindings& units);
+    // The newest pre-pass picture and the newest state on their units, with their sizes.
+    void BindPre(ffgl::ShaderProgram& program, fx::TextureUnitBindings& units);
+    void BindState(ffgl::ShaderProgram& program, fx::TextureUnitBindings& units);
+    // The optional passes' results on the main program.
+    void SetOptionalPassUniforms(fx::TextureUnitBindings& units);
+    bool PrepareDebris(const FrameValues& frame);
     bool BindScaledOutput(const FrameValues& frame);
+    void RunDebris(GLuint picture);
     void SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units);
     bool CreateBrandPlaceholder();
     void BindBrandPlaceholders(fx::TextureUnitBindings& units);

@@ -2,15 +2,20 @@
 //
 // A frame runs, in this order: field-grid targets; edge stabilisation of the input (and the
 // motion reveal); mask, blurs and field smoothing; motion; physics and inertia; FieldsReady;
-// the main pass into the host framebuffer or a scaled target; the upscale blit.
+// the optional history, pre-pass and memory passes; the main pass into the host framebuffer,
+// a scaled target or the debris target; the upscale blit or the debris passes. The pass timer
+// and the performance log wrap it.
 #include "framework/FXBase.h"
 
 #include "ffgl/gl/ScopedBindings.h"
+#include "framework/MainPassUnits.h"
 #include "framework/PassDraw.h"
+#include "framework/PassTimer.h"
 #include "framework/RenderScale.h"
 #include "framework/TemporalRates.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -19,16 +24,6 @@ namespace {
 // field grid instead of nine taps per output pixel.
 constexpr double kInertiaPrefilterPixels = 4000000.0;
 
-// Texture units of the main pass.
-constexpr GLuint kUnitInput = 0;
-constexpr GLuint kUnitMaskField = 1;
-constexpr GLuint kUnitMotionField = 3;
-constexpr GLuint kUnitPhysField = 5;
-constexpr GLuint kUnitRevealField = 6;
-constexpr GLuint kUnitBrandLogo = 13;
-constexpr GLuint kUnitBrandText = 14;
-constexpr GLuint kUnitInertiaField = 15;
-
 // The part of an input texture that holds the picture (content size over allocated size).
 float ContentFraction(uint32_t content, uint32_t allocated) {
     return allocated > 0 ? static_cast<float>(content) / static_cast<float>(allocated) : 1.0f;
@@ -36,14 +31,20 @@ float ContentFraction(uint32_t content, uint32_t allocated) {
 
 bool IsFullScale(float scale) { return scale >= fx::kFullScaleThreshold; }
 
+// `Debris` at or below this draws no debris.
+constexpr float kDebrisOff = 0.001f;
+
 }  // namespace
 
 uint32_t FXBase::InitGpuPasses() {
     fx::FXGpuState& g = gpu_;
-    const bool compiled = g.maskPass.Compile() && g.blurPass.Compile() &&
-                          (!Options().motionField || g.motionPass.Compile()) && g.physicsPass.Compile() &&
-                          g.input.Compile() && g.smoothingPass.Compile() &&
-                          (!Options().genericInertia || g.inertiaPass.Compile());
+    const FXOptionalPasses& optional = OptionalPasses();
+    const bool compiled =
+        g.maskPass.Compile() && g.blurPass.Compile() && (!Options().motionField || g.motionPass.Compile()) &&
+        (!optional.stateEnabled || g.memory.Compile(GetVertexShader(), ComposeFragmentSource(StateText()))) &&
+        (!optional.preEnabled || g.pre.Compile(GetVertexShader(), ComposeFragmentSource(PreText()))) &&
+        (optional.historyCount == 0 || g.echo.Compile()) && g.physicsPass.Compile() && g.input.Compile() &&
+        g.smoothingPass.Compile() && (!Options().genericInertia || g.inertiaPass.Compile());
     if (!compiled || (Options().brand && !CreateBrandPlaceholder())) return ffgl::kFail;
     return ffgl::kSuccess;
 }
@@ -64,7 +65,12 @@ void FXBase::ReleaseGpuPasses() {
     g.inertiaPass.Release();
     g.input.Release();
     g.copyPass.Release();
+    if (g.debris) g.debris->Release();
     g.brandPlaceholder.Release();
+    g.echo.Release();
+    g.pre.Release();
+    g.memory.Release();
+    g.perfLog.Release();
     g.fields.Release();
     ReleaseSharedTarget(fx::SharedSlot::ScaledOutput);
     ReleaseSharedTarget(fx::SharedSlot::DebrisOutput);
@@ -98,20 +104,28 @@ uint32_t FXBase::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     frame.maxV = ContentFraction(frame.input.height, frame.input.hardwareHeight);
     frame.fieldTexel = fx::FieldTexelOf(grid);
     glGetIntegerv(GL_VIEWPORT, frame.viewport);
+    gpu_.perfLog.FrameStart();
     const int w = frame.viewport[2];
     const int h = frame.viewport[3];
     frame.scale = RenderScale(w, h);
     frame.scaled = fx::ScaledRenderSize(w, h, frame.scale);
     frame.inertiaPre = Options().genericInertia &&
                        static_cast<double>(frame.scaled.width) * frame.scaled.height > kInertiaPrefilterPixels;
+    fx::PassTimer& timer = fx::PassTimer::Instance();
+    timer.BeginStage(fx::PassStage::Stab);
     frame.edgeSmooth = ParamValueOr("Edge_Smooth", 0.8f);
     frame.amin = fx::EdgeSmoothRate(frame.edgeSmooth, gpu_.frameStep.Seconds());
 
     frame.workingInput = RunInputStage(frame);
+    timer.BeginStage(fx::PassStage::Fields);
     RunFieldPasses(frame);
     glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
     FieldsReady();
+    RunOptionalPasses(frame);
+    timer.BeginStage(fx::PassStage::Main);
     RunMainPass(frame);
+    timer.EndFrame();
+    gpu_.perfLog.FrameEnd(w, h, frame.scale);
     return ffgl::kSuccess;
 }
 
@@ -175,6 +189,15 @@ void FXBase::RunFieldPasses(const FrameValues& frame) {
     }
 }
 
+// Makes the debris output target the draw destination when `Material` and `Debris` ask for
+// debris and its passes are ready. False leaves the next destination to be chosen.
+bool FXBase::PrepareDebris(const FrameValues& frame) {
+    const float material = ParamValueOr("Material", 0.0f);
+    if (!gpu_.debris || std::round(material) == 0.0f || !(ParamValueOr("Debris", 0.0f) > kDebrisOff)) return false;
+    return gpu_.debris->Prepare(frame.scaled, DebrisMaterial(material, Options().autoDebrisMaterial)) &&
+           AcquireSharedTarget(fx::SharedSlot::DebrisOutput, frame.scaled.width, frame.scaled.height);
+}
+
 // Makes the scaled output target the draw destination: compiles the blit on first need and
 // takes the target from the shared pool. False leaves the host framebuffer as destination.
 bool FXBase::BindScaledOutput(const FrameValues& frame) {
@@ -191,26 +214,26 @@ bool FXBase::BindScaledOutput(const FrameValues& frame) {
 void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings& units) {
     fx::FXGpuState& g = gpu_;
     ffgl::ShaderProgram& program = MainProgram();
-    units.Bind(kUnitMaskField, g.fields.history.Newest().Texture());
-    program.SetInt("maskField", kUnitMaskField);
+    units.Bind(fx::kUnitMaskField, g.fields.history.Newest().Texture());
+    program.SetInt("maskField", fx::kUnitMaskField);
     program.SetFloat("beatClock", g.beatClock.Advance(GetBarPhase()));
     if (Options().motionField) {
-        units.Bind(kUnitMotionField, g.fields.motion.Newest().Texture());
-        program.SetInt("motionField", kUnitMotionField);
+        units.Bind(fx::kUnitMotionField, g.fields.motion.Newest().Texture());
+        program.SetInt("motionField", fx::kUnitMotionField);
     }
-    units.Bind(kUnitPhysField, g.fields.physics.Newest().Texture());
-    program.SetInt("physField", kUnitPhysField);
+    units.Bind(fx::kUnitPhysField, g.fields.physics.Newest().Texture());
+    program.SetInt("physField", fx::kUnitPhysField);
     if (Options().genericInertia) {
         if (frame.inertiaPre) {
-            units.Bind(kUnitInertiaField, g.fields.inertia.Texture());
-            program.SetInt("inertiaField", kUnitInertiaField);
+            units.Bind(fx::kUnitInertiaField, g.fields.inertia.Texture());
+            program.SetInt("inertiaField", fx::kUnitInertiaField);
         }
         program.SetFloat("fxInertiaPre", frame.inertiaPre ? 1.0f : 0.0f);
     }
     const ffgl::OffscreenTarget& reveal = g.input.RevealField();
     if (Options().motionReveal && reveal.Exists()) {
-        units.Bind(kUnitRevealField, reveal.Texture());
-        program.SetInt("revealField", kUnitRevealField);
+        units.Bind(fx::kUnitRevealField, reveal.Texture());
+        program.SetInt("revealField", fx::kUnitRevealField);
     }
 }
 
@@ -218,35 +241,40 @@ void FXBase::SetFieldUniforms(const FrameValues& frame, fx::TextureUnitBindings&
 // brand layer binds its text and logo textures there.
 void FXBase::BindBrandPlaceholders(fx::TextureUnitBindings& units) {
     ffgl::ShaderProgram& program = MainProgram();
-    units.Bind(kUnitBrandLogo, gpu_.brandPlaceholder.Texture());
-    program.SetInt("brandLogo", kUnitBrandLogo);
-    units.Bind(kUnitBrandText, gpu_.brandPlaceholder.Texture());
-    program.SetInt("brandTex", kUnitBrandText);
+    units.Bind(fx::kUnitBrandLogo, gpu_.brandPlaceholder.Texture());
+    program.SetInt("brandLogo", fx::kUnitBrandLogo);
+    units.Bind(fx::kUnitBrandText, gpu_.brandPlaceholder.Texture());
+    program.SetInt("brandTex", fx::kUnitBrandText);
 }
 
-// The effect's own program, into the host framebuffer or into the scaled output target that
-// the blit then enlarges into the host framebuffer.
+// The effect's own program: into the debris output target that the debris passes then
+// compose into the host framebuffer, into the scaled output target that the blit then
+// enlarges into the host framebuffer, or straight into the host framebuffer.
 void FXBase::RunMainPass(const FrameValues& frame) {
+    fx::PassTimer& timer = fx::PassTimer::Instance();
     ffgl::ShaderProgram& program = MainProgram();
-    const bool scaled = !IsFullScale(frame.scale) && BindScaledOutput(frame);
-    const ffgl::OffscreenTarget* scaledTarget =
-        scaled ? &gpu_.sharedSlots[static_cast<int>(fx::SharedSlot::ScaledOutput)]->target : nullptr;
+    const bool debris = PrepareDebris(frame);
+    const bool scaled = !debris && !IsFullScale(frame.scale) && BindScaledOutput(frame);
+    const fx::SharedSlot slot = debris ? fx::SharedSlot::DebrisOutput : fx::SharedSlot::ScaledOutput;
+    const ffgl::OffscreenTarget* offscreenTarget =
+        debris || scaled ? &gpu_.sharedSlots[static_cast<int>(slot)]->target : nullptr;
     {
         std::optional<ffgl::ScopedFramebufferBinding> offscreen;
-        if (scaledTarget) {
-            fx::ClearTarget(*scaledTarget);
-            offscreen.emplace(scaledTarget->Fbo());
-            glViewport(0, 0, scaledTarget->Width(), scaledTarget->Height());
-            program.SetVec2("resolution", static_cast<float>(scaledTarget->Width()),
-                            static_cast<float>(scaledTarget->Height()));
+        if (offscreenTarget) {
+            fx::ClearTarget(*offscreenTarget);
+            offscreen.emplace(offscreenTarget->Fbo());
+            glViewport(0, 0, offscreenTarget->Width(), offscreenTarget->Height());
+            program.SetVec2("resolution", static_cast<float>(offscreenTarget->Width()),
+                            static_cast<float>(offscreenTarget->Height()));
         }
         ffgl::ScopedProgramBinding programBinding(program.Handle());
         fx::TextureUnitBindings units;
-        units.Bind(kUnitInput, frame.workingInput);
-        program.SetInt("inputTexture", kUnitInput);
+        units.Bind(fx::kUnitInput, frame.workingInput);
+        program.SetInt("inputTexture", fx::kUnitInput);
         program.SetVec2("maxUV", frame.maxU, frame.maxV);
         program.SetVec2("fieldTexel", frame.fieldTexel.x, frame.fieldTexel.y);
         SetFieldUniforms(frame, units);
+        SetOptionalPassUniforms(units);
         if (Options().brand) {
             BindBrandPlaceholders(units);
             SetBrandUniforms(program.Handle());
@@ -256,8 +284,26 @@ void FXBase::RunMainPass(const FrameValues& frame) {
         AfterDraw();
         if (Options().brand) AfterBrandDraw();
     }
-    if (scaledTarget) {
-        glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
-        gpu_.copyPass.Draw(Quad(), scaledTarget->Texture());
-    }
+    timer.BeginStage(fx::PassStage::Blit);
+    if (offscreenTarget) glViewport(frame.viewport[0], frame.viewport[1], frame.viewport[2], frame.viewport[3]);
+    if (scaled) gpu_.copyPass.Draw(Quad(), offscreenTarget->Texture());
+    timer.BeginStage(fx::PassStage::Debris);
+    if (debris) RunDebris(offscreenTarget->Texture());
+}
+
+// The debris passes on the picture the main pass drew; they draw into the host framebuffer.
+void FXBase::RunDebris(GLuint picture) {
+    const fx::FieldTargets& fields = gpu_.fields;
+    fx::DebrisFrame debris;
+    debris.picture = picture;
+    debris.maskField = fields.history.Newest().Texture();
+    debris.motionField = Options().motionField ? fields.motion.Newest().Texture() : 0;
+    debris.physicsField = fields.physics.Newest().Texture();
+    debris.dt = gpu_.frameStep.Seconds();
+    debris.material = DebrisMaterial(ParamValueOr("Material", 0.0f), Options().autoDebrisMaterial);
+    debris.amount = ParamValueOr("Debris", 0.0f);
+    debris.collide = ParamValueOr("Collide", 1.0f);
+    debris.ground = ParamValueOr("Ground", 1.0f);
+    debris.inertia = ParamValueOr("Inertia", 1.0f);
+    gpu_.debris->Run(Quad(), debris);
 }

@@ -5,9 +5,14 @@
 #include "ffgl/gl/OffscreenTarget.h"
 #include "framework/BeatClock.h"
 #include "framework/CopyPass.h"
+#include "framework/DebrisPasses.h"
+#include "framework/EchoRing.h"
 #include "framework/FieldGrid.h"
 #include "framework/FieldTargets.h"
 #include "framework/FrameStep.h"
+#include "framework/MemoryPass.h"
+#include "framework/PerfLog.h"
+#include "framework/PrePass.h"
 #include "framework/SharedTargetPool.h"
 #include "framework/TextureUnitBindings.h"
 #include "framework/fields/BlurPass.h"
@@ -17,6 +22,8 @@
 #include "framework/fields/MaskPass.h"
 #include "framework/fields/MotionPass.h"
 #include "framework/fields/PhysicsPass.h"
+
+#include <memory>
 
 namespace fx {
 
@@ -35,10 +42,17 @@ struct FXGpuState {
     // One transparent texel standing on the brand units until the brand layer binds its own
     // textures there, so the brand samplers never read an unbound or incomplete texture.
     ffgl::OffscreenTarget brandPlaceholder;
+    // The optional passes an effect asks for (history, pre-pass, memory).
+    EchoRing echo;
+    PrePass pre;
+    MemoryPass memory;
+    PerfLog perfLog;
 
     FieldTargets fields;
     SharedTarget* sharedSlots[2] = {nullptr, nullptr};
     GridSize scaledSize;  // size of the scaled output last drawn, 0 x 0 when none
+    // The effect's debris passes; none when the effect offers no debris.
+    std::unique_ptr<DebrisPasses> debris;
 
     FrameStep frameStep;
     BeatClock beatClock;

@@ -11,7 +11,9 @@ namespace fx {
 
 // The fragment text compiled for a pass resource: the resource with the functions shared by
 // every pass (framework/InternalCommon.glsl) put right after its first line, the #version
-// line. A text without a line break (a missing resource) is returned unchanged.
+// line, and each line `#include "name"` replaced by the embedded resource of that name (which
+// includes nothing itself), for code a few passes share. A text without a line break (a
+// missing resource) is returned unchanged.
 std::string InternalFragmentText(const std::string& fragmentResource);
 
 class InternalProgram {

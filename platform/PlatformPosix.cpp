@@ -1,10 +1,13 @@
 #ifndef _WIN32
 #include "platform/Platform.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -34,6 +37,43 @@ void* CurrentGLContext() {
     static const GetCurrentContextFunc glx = Lookup("glXGetCurrentContext");
     if (void* context = egl ? egl() : nullptr) return context;
     return glx ? glx() : nullptr;
+}
+
+std::vector<std::string> FontFolders() {
+    std::vector<std::string> folders = {"/usr/share/fonts", "/usr/local/share/fonts"};
+    if (const std::optional<std::string> home = GetEnv("HOME"); home && !home->empty()) {
+        folders.push_back(*home + "/.local/share/fonts");
+        folders.push_back(*home + "/.fonts");
+    }
+    return folders;
+}
+
+std::vector<FolderItem> ListFolder(const std::string& folder) {
+    std::vector<FolderItem> items;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return items;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        FolderItem item;
+        item.name = entry->d_name;
+        // stat follows symbolic links, as the font folders of distributions are full of them.
+        struct stat info;
+        if (stat(JoinPath(folder, item.name).c_str(), &info) == 0) {
+            if (S_ISDIR(info.st_mode)) item.kind = FolderItem::Kind::kFolder;
+            if (S_ISREG(info.st_mode)) item.kind = FolderItem::Kind::kFile;
+        }
+        items.push_back(std::move(item));
+    }
+    closedir(dir);
+    return items;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+std::optional<uint64_t> RegularFileSize(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "plugin/IMAG_FLIR.h"
 
+#include "debris/DebrisSystem.h"
 #include "embedded/EmbeddedResource.h"
 #include "ffgl/PluginRegistry.h"
+
+#include <memory>
 
 namespace {
 
@@ -36,6 +39,7 @@ const ffgl::PluginRegistrar kRegistration(Identity(), CreateIMAG_FLIR);
 
 IMAG_FLIR::IMAG_FLIR() {
     EnableMotionField();
+    UseDebris(std::make_unique<debris::DebrisSystem>());
     DeclareTrackingParams();
     AddRange("Contrast", 0.5f, 0.0f, 1.0f);
     AddRange("HUD", 1.0f, 0.0f, 1.0f);

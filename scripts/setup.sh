@@ -2,8 +2,8 @@
 # Installs everything the build, the demo and the test suite need on Debian 12: compilers and
 # CMake, GoogleTest and Google Benchmark, headless OpenGL (EGL + Mesa llvmpipe), GLEW, stb,
 # the GLSL validator, clang-format, the mingw-w64 cross compiler, wine and Xvfb for the Windows plugin check,
-# ffmpeg, and the font nx7render labels contact sheets with. Then unpacks the GLEW source the
-# Windows cross-build compiles.
+# ffmpeg, the font nx7render labels contact sheets with, and the text recognition the tests read
+# the HUD's text back with. Then unpacks the GLEW source the Windows cross-build compiles.
 # Safe to run again: installs only what is missing, and asks apt nothing when all is there.
 set -eu
 
@@ -31,6 +31,7 @@ xvfb
 dpkg-dev
 ffmpeg
 fonts-dejavu-core
+tesseract-ocr
 "
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -242,6 +242,15 @@ float titleBlock( Hud H )
     return ink;
 }
 
+// The "With Text" logo, left of the title frame and centred on it.
+vec4 titleLogo( Hud H )
+{
+    float h = H.h;
+    vec2 tc = vec2( H.A * 0.5, 1.0 - 0.05 - h );
+    float tw = max( brandW( 0 ), brandW( 1 ) ) * h;
+    return brandLogoBeside( H.P, vec2( tc.x - tw * 0.5 - 0.4 * h, tc.y - 0.45 * h ), h );
+}
+
 float readoutHeight( Hud H ) { return 1.15 * H.h; }
 
 float readoutTop( Hud H ) { return 1.0 - 0.115 - 0.81 * readoutHeight( H ); }
@@ -433,6 +442,7 @@ vec4 hudLayer()
     vec4 hud = vec4( 0.0 );
     float ink = cornerMarks( H );
     ink = max( ink, titleBlock( H ) );
+    hud = over( titleLogo( H ), hud );
     ink = max( ink, leftReadouts( H ) );
     ink = max( ink, rightReadouts( H ) );
     ink = max( ink, recWord( H ) );

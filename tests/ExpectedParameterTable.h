@@ -33,6 +33,8 @@ struct Parameter {
     const char* group;
     std::vector<std::string> elements;  // options only
     const char* defaultText;            // text and file parameters; null for numbers
+    // The elements are the first ones only: the Font list goes on with the machine's fonts.
+    bool moreElements = false;
 };
 
 inline Parameter Range(const char* name, float def, float min, float max, const char* group = "") {
@@ -43,6 +45,12 @@ inline Parameter Option(const char* name, std::vector<std::string> elements, flo
 }
 inline Parameter Text(const char* name, const char* text) {
     return {name, ffgl::kTypeText, 0.0f, 0.0f, 1.0f, "Text", {}, text};
+}
+
+inline Parameter FontOption() {
+    Parameter font = Option("Font", BuiltInFonts(), 6, "Text");
+    font.moreElements = true;
+    return font;
 }
 
 inline const std::vector<Parameter>& ParameterTable() {
@@ -65,7 +73,7 @@ inline const std::vector<Parameter>& ParameterTable() {
         Text("Right_Info", "LAT: 22.57365\xC2\xB0 N|LON: 88.36389\xC2\xB0 E|ALT: 18.7 m"),
         Text("Lock_Text", "AUTO LOCK|ON"),
         Text("Bottom_Info", "GAIN: AUTO|LEVEL: AUTO|NUC: ON|AGC: MID"),
-        Option("Font", BuiltInFonts(), 6, "Text"),
+        FontOption(),
         {"Logo", ffgl::kTypeFile, 0.0f, 0.0f, 1.0f, "Logo", {}, ""},
         Option("Logo_Place", {"Off", "With Text", "Top Left", "Top Right", "Bottom Left", "Bottom Right", "Center"}, 2,
                "Logo"),

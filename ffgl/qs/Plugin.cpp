@@ -28,7 +28,7 @@ uint32_t Plugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct& gl) {
     if (!mainProgram_.IsReady()) return ffgl::kFail;
     clock_.Advance(GetHostTime());
     glUseProgram(mainProgram_.Handle());
-    SendFrameUniforms();
+    SendFrameUniforms(mainProgram_);
     ffgl::SendParamUniforms(mainProgram_, GetParams());
     Update();
     const uint32_t result = RenderFrame(gl);
@@ -56,14 +56,14 @@ uint32_t Plugin::RenderFrame(const ffgl::ProcessOpenGLStruct&) { return ffgl::kS
 
 void Plugin::ReleaseGpuPasses() {}
 
-void Plugin::SendFrameUniforms() {
+void Plugin::SendFrameUniforms(ffgl::ShaderProgram& program) const {
     const ffgl::Viewport& viewport = GetViewport();
-    mainProgram_.SetFloat("time", clock_.Time());
-    mainProgram_.SetFloat("deltaTime", clock_.DeltaTime());
-    mainProgram_.SetInt("frame", clock_.Frame());
-    mainProgram_.SetVec2("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
-    mainProgram_.SetFloat("bpm", GetBpm());
-    mainProgram_.SetFloat("phase", GetBarPhase());
+    program.SetFloat("time", clock_.Time());
+    program.SetFloat("deltaTime", clock_.DeltaTime());
+    program.SetInt("frame", clock_.Frame());
+    program.SetVec2("resolution", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+    program.SetFloat("bpm", GetBpm());
+    program.SetFloat("phase", GetBarPhase());
 }
 
 // Events are momentary: a trigger the host sent is seen by exactly one frame.

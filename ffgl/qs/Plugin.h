@@ -45,6 +45,9 @@ protected:
     void AppendFragmentHeader(const std::string& lines) { fragmentHeader_ += lines; }
 
     ffgl::ShaderProgram& MainProgram() { return mainProgram_; }
+    // Sends this frame's "time", "deltaTime", "frame", "resolution" (the viewport), "bpm" and
+    // "phase" to a program built like the main program.
+    void SendFrameUniforms(ffgl::ShaderProgram& program) const;
     const ffgl::ScreenQuad& Quad() const { return quad_; }
 
     // GL set-up of the layers above, after the main program and quad exist; kSuccess or kFail.
@@ -57,7 +60,6 @@ protected:
     virtual void ReleaseGpuPasses();
 
 private:
-    void SendFrameUniforms();
     void ResetEventParams();
 
     std::string fragmentHeader_;

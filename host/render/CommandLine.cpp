@@ -180,12 +180,15 @@ RenderOptions CommandLine::Parse(const std::vector<std::string>& arguments) {
         } else if (argument == "--columns") {
             options.sheetColumns = uint32_t(ParseCount(value(), "--columns", kMaxColumns));
             if (options.sheetColumns == 0) throw UsageError("--columns must be at least 1");
+        } else if (argument == "--list") {
+            options.listParameter = value();
+            if (options.listParameter.empty()) throw UsageError("--list needs a parameter name");
         } else if (argument.rfind("-", 0) == 0)
             throw UsageError("unknown option " + argument + " (see --help)");
         else
             options.parameters.push_back(ParseSetting(argument));
     }
-    if (options.help) return options;
+    if (options.help || !options.listParameter.empty()) return options;
     CheckTogether(options);
     return options;
 }
@@ -210,6 +213,8 @@ std::string CommandLine::Usage() {
            "  --sweep P=A,B,C    one frame per value of parameter P (or P=FROM:TO:COUNT), laid out\n"
            "                     as a labelled contact sheet in the --out PNG\n"
            "  --columns N        columns of the contact sheet (default: from the number of values)\n"
+           "  --list PARAM       print what parameter PARAM takes (every option of an option\n"
+           "                     parameter, e.g. --list Font) and render nothing\n"
            "PARAM=VALUE sets a parameter by name: a number within its range, an option's label or\n"
            "position (Scope=Person, Scope=1), a text (Title=\"HELLO|WORLD\").\n"
            "Exit status: 0 done, 1 the render failed, 2 the command line is wrong, 128 + N stopped by\n"

@@ -42,6 +42,7 @@ struct RenderOptions {
     std::vector<std::pair<std::string, std::string>> parameters;
     std::optional<Sweep> sweep;
     uint32_t sheetColumns = 0;  // 0: chosen from the number of sweep values
+    std::string listParameter;  // non-empty: print what this parameter takes instead of rendering
     bool help = false;
 };
 

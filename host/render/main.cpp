@@ -15,6 +15,7 @@
 #include "host/render/LabelFont.h"
 #include "host/render/NumberText.h"
 #include "host/render/OutputCapture.h"
+#include "host/render/ParameterListing.h"
 #include "host/render/PictureSource.h"
 #include "host/render/PngSequenceSink.h"
 #include "host/render/PngSink.h"
@@ -189,14 +190,17 @@ std::unique_ptr<host::LoadedPlugin> LoadPlugin(const std::string& path) {
     return std::make_unique<host::LoadedPlugin>(path);
 }
 
-// Parameter names and values come from the command line: a wrong one is a usage error.
+// Parameter names come from the command line: a wrong one is a usage error.
+const host::ParameterInfo& KnownParameter(const host::ParameterTable& table, const std::string& name) {
+    if (const host::ParameterInfo* parameter = table.Find(name)) return *parameter;
+    std::string names;
+    for (size_t i = 0; i < table.Size(); ++i) names += (i ? ", " : "") + table.At(i).name;
+    throw UsageError("unknown parameter \"" + name + "\" (the plugin has: " + names + ")");
+}
+
+// So are the values: a wrong one is a usage error too.
 void SetParameter(host::PluginInstance& instance, const std::string& name, const std::string& value) {
-    const host::ParameterTable& table = instance.Parameters();
-    if (!table.Find(name)) {
-        std::string names;
-        for (size_t i = 0; i < table.Size(); ++i) names += (i ? ", " : "") + table.At(i).name;
-        throw UsageError("unknown parameter \"" + name + "\" (the plugin has: " + names + ")");
-    }
+    KnownParameter(instance.Parameters(), name);
     try {
         instance.Set(name, value);
     } catch (const host::HostError& error) {
@@ -256,6 +260,13 @@ int RenderSweep(const RenderOptions& options, host::LoadedPlugin& plugin, const 
     return 0;
 }
 
+// What a parameter takes, from the parameter table a host reads before any instance exists.
+int ListParameter(const RenderOptions& options) {
+    std::unique_ptr<host::LoadedPlugin> plugin = LoadPlugin(PluginPath(options));
+    std::fputs(render::ParameterListing(KnownParameter(plugin->Parameters(), options.listParameter)).c_str(), stdout);
+    return 0;
+}
+
 int Render(const RenderOptions& options) {
     // The plugin's clock then follows the host time we send, so a time gives the same frame.
     setenv("FX_DEMO_CLOCK", "1", 1);
@@ -304,6 +315,7 @@ int main(int argc, char** argv) {
             std::fputs(render::CommandLine::Usage().c_str(), stdout);
             return 0;
         }
+        if (!options.listParameter.empty()) return ListParameter(options);
         return Render(options);
     } catch (const UsageError& error) {
         PrintError(error);

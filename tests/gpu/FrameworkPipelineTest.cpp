@@ -2,11 +2,11 @@
 // the scaled output and its blit, the shared target pool, the per-frame values the main pass
 // gets, the brand units, and what GL release and a new GL initialisation leave behind.
 #include "FrameworkRig.h"
+#include "LiveGlObjects.h"
 
 #include "framework/InternalProgram.h"
 #include "framework/SharedTargetPool.h"
 #include "host/EglContext.h"
-#include "tests/gpu/LiveGlObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -240,7 +240,7 @@ host::Picture MovingBar(int frame) {
 
 TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) {
     { rig::Rig makesTheContextCurrent(16, 16); }
-    const std::vector<int> before = glcount::LiveGlObjects();
+    const std::vector<int> before = LiveGlObjects();
     {
         rig::Rig r(96, 32, FXBase::kScopePersonLumaKey, true);
         r.Set("Probe", ProbeEffect::kShowFields);
@@ -263,7 +263,7 @@ TEST(Pipeline, GlReleaseLeavesNothingAndANewInitialisationRendersTheSameFrames) 
         // The fields did change over the session, so the comparison says something.
         EXPECT_FALSE(first.front().rgba == first.back().rgba);
     }  // GL release, then the host's own texture and framebuffers go
-    EXPECT_EQ(glcount::LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays";
+    EXPECT_EQ(LiveGlObjects(), before) << "textures, framebuffers, programs, shaders, buffers, vertex arrays, queries";
 }
 
 TEST(Pipeline, HooksRunAroundTheMainDrawInTheirOrder) {
@@ -357,6 +357,10 @@ TEST(Pipeline, HostBindingsSurviveInitialisationAndFrames) {
     for (int i = 0; i < 3; ++i) r.Frame(MovingBar(i));
     EXPECT_TRUE(r.Effect().Gpu().input.RevealField().Exists()) << "the motion reveal ran";
     EXPECT_NE(r.Effect().Gpu().scaledSize, (fx::GridSize{})) << "the scaled output ran";
+    r.Set("Material", 10.0f);  // "Sand Dust": the main pass draws for the debris passes
+    r.Set("Debris", 1.0f);
+    for (int i = 3; i < 6; ++i) r.Frame(MovingBar(i));
+    EXPECT_NE(r.Effect().Gpu().sharedSlots[1], nullptr) << "the debris passes ran";
 
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glDeleteBuffers(1, &unpackBuffer);

@@ -1,6 +1,7 @@
 #include "FrameworkRig.h"
 
 #include "SourceTree.h"
+#include "debris/DebrisSystem.h"
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/gl/ScopedBindings.h"
 #include "host/EglContext.h"
@@ -24,6 +25,7 @@ host::EglContext& SharedContext() {
 ProbeEffect::ProbeEffect(int scopePreset, bool brand) {
     AddRange("Probe", kShowInput, kShowInput, kShowFields);
     if (brand) EnableBrand();
+    UseDebris(std::make_unique<debris::DebrisSystem>());
     SetupEffect(ReadSourceFile("tests/gpu/shaders/framework_probe.glsl"), false, 0, scopePreset);
 }
 

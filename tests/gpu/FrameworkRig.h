@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rig {
@@ -26,7 +27,11 @@ public:
     // Values of the Probe parameter, as in the probe shader.
     enum Probe { kShowInput = 0, kShowBeatClock, kShowResolution, kShowMaxUV, kShowBrandUnits, kShowFields };
 
+    // Offers debris through the debris system.
     ProbeEffect(int scopePreset, bool brand);
+
+    // Hands the frame pipeline other debris passes (before their first use).
+    void ReplaceDebris(std::unique_ptr<fx::DebrisPasses> debris) { UseDebris(std::move(debris)); }
 
     int fieldsReadyCalls = 0;
     std::array<GLint, 4> viewportAtFieldsReady{};

@@ -388,7 +388,7 @@ TEST(HostFuzz, RandomCallSequencesLeaveNoErrorStateOrObjects) {
         void* warm = plugin->Entry().CallPointer(ffgl::kInstantiateGL, &viewport).ptr;
         ASSERT_NE(reinterpret_cast<uintptr_t>(warm), uintptr_t(ffgl::kFail));
         plugin->Entry().CallValue(ffgl::kDeinstantiateGL, 0, warm);
-        before = glcount::LiveGlObjects();
+        before = LiveGlObjects();
         for (uint64_t call = 0; call < calls; ++call) {
             const std::string fault = fuzzer.Step();
             ASSERT_TRUE(fault.empty()) << "seed " << seed << ", call " << call << ": " << fault << "\nlast calls:\n"
@@ -397,7 +397,7 @@ TEST(HostFuzz, RandomCallSequencesLeaveNoErrorStateOrObjects) {
         fuzzer.DeinstantiateAll();
         processed = fuzzer.processed;
         instantiated = fuzzer.instantiated;
-        EXPECT_EQ(glcount::CountDifference(before, glcount::LiveGlObjects()), "") << "GL objects left behind";
+        EXPECT_EQ(CountDifference(before, LiveGlObjects()), "") << "GL objects left behind";
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("fuzz: %llu calls (%llu frames, %llu instances) with seed %llu in %.1f s\n",

@@ -120,7 +120,11 @@ TEST_P(HostProtocolTest, ParameterTableCallByCall) {
         EXPECT_EQ(Bits(CallPtr(ffgl::kGetRange, &range)), ffgl::kSuccess);
         EXPECT_EQ(range.min, row.min);
         EXPECT_EQ(range.max, row.max);
-        EXPECT_EQ(Bits(Call(ffgl::kGetNumElements, i)), row.elements.size());
+        if (row.moreElements) {
+            EXPECT_GE(Bits(Call(ffgl::kGetNumElements, i)), row.elements.size());
+        } else {
+            EXPECT_EQ(Bits(Call(ffgl::kGetNumElements, i)), row.elements.size());
+        }
         for (uint32_t e = 0; e < row.elements.size(); ++e) {
             const ffgl::IndexPair element = {i, e};
             EXPECT_EQ(String(CallPtr(ffgl::kGetElementName, &element)), row.elements[e]);
@@ -164,12 +168,9 @@ TEST_P(HostProtocolTest, ParameterTableAsTheHostReadsIt) {
             labels.push_back(actual.elements[e].label);
             EXPECT_FLOAT_EQ(actual.elements[e].value, float(e)) << "element " << e;
         }
+        if (expected.moreElements && labels.size() > expected.elements.size()) labels.resize(expected.elements.size());
         EXPECT_EQ(labels, expected.elements);
     }
-    const host::ParameterInfo& font = table.Get("Font");
-    const std::vector<std::string>& builtIn = expected::BuiltInFonts();
-    ASSERT_GE(font.elements.size(), builtIn.size());
-    for (size_t i = 0; i < builtIn.size(); ++i) EXPECT_EQ(font.elements[i].label, builtIn[i]);
     EXPECT_EQ(table.Get("Logo").fileExtensions, (std::vector<std::string>{"png", "jpg", "jpeg", "bmp", "tga", "gif"}));
 }
 

@@ -63,6 +63,9 @@ TEST(RenderCommandLine, ReadsOptionsAndParameterSettings) {
     EXPECT_EQ(sweep.sweep->parameter, "Scope");
     EXPECT_EQ(sweep.sweep->values, (std::vector<std::string>{"Full Frame", "Person"}));
     EXPECT_EQ(sweep.sheetColumns, 1u);
+
+    const render::RenderOptions list = CommandLine::Parse({"--list", "Font", "--out", "a.gif"});
+    EXPECT_EQ(list.listParameter, "Font") << "listing renders nothing, so --out is not looked at";
 }
 
 TEST(RenderCommandLine, RefusesWhatItCannotUse) {
@@ -98,6 +101,8 @@ TEST(RenderCommandLine, RefusesWhatItCannotUse) {
         {"--sweep", "Contrast=0:1"},
         {"--sweep", "Contrast=a:1:3"},
         {"--columns", "0"},
+        {"--list"},
+        {"--list", ""},
     };
     for (const auto& arguments : bad) EXPECT_THROW(CommandLine::Parse(arguments), UsageError) << arguments[0];
 }
@@ -407,6 +412,26 @@ TEST(RenderTool, SweepLaysOutOneLabelledFramePerValue) {
     EXPECT_GT(light, 20u);
 }
 
+// --list reads the parameter table only: no frame is rendered, nothing is written.
+TEST(RenderTool, ListsWhatAParameterTakes) {
+    const ToolRun fonts = RunTool({"--list", "Font"});
+    ASSERT_EQ(fonts.status, 0) << fonts.lastError;
+    EXPECT_EQ(fonts.output.rfind("Font: one of these options, by label or position (default 6):\n"
+                                 "   0  Built-in Pixel\n"
+                                 "   1  Anton (NX7)\n",
+                                 0),
+              0u)
+        << fonts.output;
+    EXPECT_NE(fonts.output.find("\n   6  Share Tech Mono (NX7)\n   7  VT323 (NX7)\n   8  Press Start 2P (NX7)\n"),
+              std::string::npos)
+        << fonts.output;
+
+    EXPECT_EQ(RunTool({"--list", "Contrast"}).output, "Contrast: a number from 0 to 1 (default 0.5)\n");
+    EXPECT_EQ(RunTool({"--list", "Title"}).output, "Title: a text (default \"ACTIVE|TRACK\")\n");
+    EXPECT_EQ(RunTool({"--list", "Logo"}).output,
+              "Logo: a file name (.png, .jpg, .jpeg, .bmp, .tga, .gif) (default \"\")\n");
+}
+
 TEST(RenderTool, TerminationMidRenderLeavesNothingBehind) {
     ScratchFolder folder;
     // The shell starts a long render, waits (at most 20 s) for its temporary video file to show
@@ -481,6 +506,7 @@ TEST(RenderTool, EachBadInputGivesItsOneLineErrorAndLeavesNoOutput) {
          {"--plugin", folder / "notes.txt", "--out", out},
          1,
          "cannot load plugin " + (folder / "notes.txt")},
+        {"list of an unknown parameter", {"--list", "Fonts"}, 2, "unknown parameter \"Fonts\" (the plugin has: "},
         {"odd size for H.264",
          {"--size", "33x18", "--frames", "2", "--out", video},
          2,

@@ -125,7 +125,7 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
         warm.Process(MovingFigure(64, 36, 0));
         warm.Close();
     }
-    const std::vector<int> objectsBefore = glcount::LiveGlObjects();
+    const std::vector<int> objectsBefore = LiveGlObjects();
     const size_t poolBefore = fx::SharedTargetPool::Instance().EntryCount();
     double residentWarm = 0.0;
     double residentPeak = 0.0;
@@ -182,7 +182,7 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
         FAIL() << error.what();
     }
     const double residentEnd = ResidentMiB();
-    EXPECT_EQ(glcount::CountDifference(objectsBefore, glcount::LiveGlObjects()), "") << "GL objects left behind";
+    EXPECT_EQ(CountDifference(objectsBefore, LiveGlObjects()), "") << "GL objects left behind";
     EXPECT_EQ(fx::SharedTargetPool::Instance().EntryCount(), poolBefore) << "shared targets still referenced";
     if (!kSanitized) {
         EXPECT_LT(residentEnd - residentWarm, kResidentMarginMiB) << "resident memory grew";

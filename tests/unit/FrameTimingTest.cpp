@@ -38,6 +38,22 @@ TEST(FrameStep, HostWithoutTimeGivesSixtiethEveryFrame) {
     }
 }
 
+// A time that is not a number (or infinite) counts as no time; the next real time starts
+// afresh instead of every later step being poisoned by it.
+TEST(FrameStep, NonFiniteHostTimeGivesSixtiethAndIsForgotten) {
+    fx::FrameStep step;
+    step.Advance(2.0);
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        step.Advance(bad);
+        EXPECT_FLOAT_EQ(step.Seconds(), 1.0f / 60.0f) << bad;
+        step.Advance(2.5);
+        EXPECT_FLOAT_EQ(step.Seconds(), 1.0f / 60.0f) << "after " << bad;
+        step.Advance(2.52);
+        EXPECT_NEAR(step.Seconds(), 0.02f, 1e-6) << "after " << bad;
+        step.Advance(2.0);  // back to an earlier time for the next case
+    }
+}
+
 TEST(FrameStep, ForgetRestartsAtDefault) {
     fx::FrameStep step;
     step.Advance(1.0);

@@ -1,0 +1,255 @@
+// The HUD texts of the thermal effect on real frames, driven through the host protocol
+// in-process so the brand layer can be inspected beside the pictures: each text parameter and
+// the Font choice change the picture, a typed title reads back through text recognition at
+// 1280 x 720, "{TIME}" shows the local time, only changed rows are uploaded, and bad texts
+// draw without harm. Every host call checks the GL state, the active texture unit included.
+#include "ScopedEnvironment.h"
+#include "brand/LineRaster.h"
+#include "ffgl/CFFGLPlugin.h"
+#include "ffgl/Dispatch.h"
+#include "host/EglContext.h"
+#include "host/LoadedPlugin.h"
+#include "host/PluginInstance.h"
+#include "host/render/ChildProcess.h"
+#include "host/render/PngSink.h"
+#include "plugin/IMAG_FLIR.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+host::EglContext& Context() {
+    static host::EglContext context;
+    return context;
+}
+
+// Opaque black: the whole frame becomes one flat palette colour under the white HUD.
+host::Picture Black(uint32_t width, uint32_t height) {
+    host::Picture picture(width, height);
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    return picture;
+}
+
+class BrandText : public ::testing::Test {
+protected:
+    BrandText() { Context().MakeCurrent(); }
+
+    // The frame clock follows the host time, so two frames at one time are the same picture.
+    ScopedEnvironment demoClock_{"FX_DEMO_CLOCK", "1"};
+
+    // The thermal effect at the given size, no debris, every frame at the same time so pictures
+    // differ only where the parameters make them differ.
+    struct Flir {
+        Flir(host::LoadedPlugin& plugin, uint32_t width, uint32_t height)
+            : instance(plugin, width, height, host::InstanceOptions{true}), input(Black(width, height)) {
+            instance.SetFloat("Debris", 0.0f);
+        }
+        host::Picture Frame() {
+            instance.SetTime(2.0);
+            return instance.Process(input);
+        }
+        const BrandFrame& Brand() {
+            return dynamic_cast<IMAG_FLIR&>(*static_cast<CFFGLPlugin*>(instance.Handle())).Brand();
+        }
+        uint64_t Uploads() { return Brand().Atlas().RowUploads(); }
+
+        host::PluginInstance instance;
+        host::Picture input;
+    };
+
+    host::LoadedPlugin plugin_{&ffgl::Dispatch};
+};
+
+// Pixels where any channel differs by more than a faint noise step.
+size_t ChangedPixels(const host::Picture& a, const host::Picture& b) {
+    size_t changed = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c) differs = differs || std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 40;
+        changed += differs;
+    }
+    return changed;
+}
+
+TEST_F(BrandText, EachTextAndTheFontVisiblyChangeThePicture) {
+    Flir flir(plugin_, 480, 270);
+    flir.instance.SetFloat("Text_Size", 2.0f);
+    flir.Frame();
+    const host::Picture reference = flir.Frame();
+    ASSERT_EQ(ChangedPixels(reference, flir.Frame()), 0u) << "frames at one time must repeat exactly";
+
+    const host::ParameterTable& table = flir.instance.Parameters();
+    for (const char* name : {"Title", "Left_Info", "Right_Info", "Lock_Text", "Bottom_Info"}) {
+        flir.instance.SetText(name, "WXYZ 987|MW");
+        EXPECT_GT(ChangedPixels(reference, flir.Frame()), 40u) << name;
+        flir.instance.SetText(name, table.Get(name).defaultText);
+    }
+    flir.instance.SetOption("Font", "Anton (NX7)");
+    EXPECT_GT(ChangedPixels(reference, flir.Frame()), 200u) << "Font";
+    flir.instance.Close();
+}
+
+TEST_F(BrandText, OnlyTheRowsOfAChangedTextAreUploaded) {
+    Flir flir(plugin_, 96, 54);
+    flir.Frame();
+    EXPECT_EQ(flir.Uploads(), 16u) << "the first frame draws every row";
+    flir.Frame();
+    EXPECT_EQ(flir.Uploads(), 16u) << "an unchanged frame uploads nothing";
+    flir.instance.SetText("Lock_Text", "AUTO LOCK|OFF");
+    flir.Frame();
+    EXPECT_EQ(flir.Uploads(), 17u) << "one changed row of Lock_Text";
+    flir.instance.SetText("Title", "X");
+    flir.Frame();
+    EXPECT_EQ(flir.Uploads(), 19u) << "both Title rows changed";
+    flir.instance.SetOption("Font", "Built-in Pixel");
+    flir.Frame();
+    EXPECT_EQ(flir.Uploads(), 35u) << "another font redraws every row";
+    flir.Frame();
+    EXPECT_EQ(flir.Uploads(), 35u);
+
+    // The width each row reports is what the shader is told.
+    const BrandUniforms& uniforms = flir.Brand().Uniforms();
+    EXPECT_EQ(uniforms.lines, 16);
+    const RowRaster x = RasteriseRow(FontCatalogue().at(0), kBrandTextureWidth, kBrandRowHeight, "X");
+    EXPECT_FLOAT_EQ(uniforms.row[3], float(x.width) / kBrandRowHeight);
+    EXPECT_FLOAT_EQ(uniforms.row[4 + 3], 0.0f) << "Title's second row is empty";
+    EXPECT_FLOAT_EQ(uniforms.row[4 + 0], 1.0f / kBrandTextureWidth);
+    flir.instance.Close();
+}
+
+// Malformed UTF-8, a megabyte of title, tokens inside longer words, empty texts and texts of
+// bars only: frames are drawn, the GL state is kept, and every row still has its place.
+TEST_F(BrandText, BadTextsDrawWithoutHarm) {
+    Flir flir(plugin_, 96, 54);
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"Title", std::string(1 << 20, 'M') + "|" + std::string(1 << 20, '{')},
+        {"Left_Info", "\xC3|\xE2\x82|\xF0\x9F\x98|\xFF\xFE\x80|\xC0\xAF"},
+        {"Right_Info", "AT{TIME}NOW{DATE}{TIME|{TIM}E}"},
+        {"Lock_Text", ""},
+        {"Bottom_Info", "||||||||"},
+    };
+    for (const auto& [name, text] : texts) flir.instance.SetText(name, text);
+    flir.Frame();
+    flir.Frame();
+    const BrandUniforms& uniforms = flir.Brand().Uniforms();
+    EXPECT_EQ(uniforms.lines, 16);
+    for (int line = 10; line < 16; ++line) EXPECT_EQ(uniforms.row[line * 4 + 3], 0.0f) << "empty row " << line;
+    EXPECT_GT(uniforms.row[3], 0.0f) << "the megabyte line is drawn, shrunk to the row";
+    EXPECT_LE(uniforms.row[3], float(kBrandTextureWidth) / kBrandRowHeight);
+    flir.instance.Close();
+}
+
+// ---- Text recognition ----
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nx7-brand-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The HUD's text as black on white, cut to the box (x, y, width, height; y from the top),
+// enlarged three times (bilinear) and thresholded, the form text recognition reads HUD-sized
+// text in. Over the black input's flat palette colour (luma about 42) the white text (about
+// 237) is cut low, at 85, so thin strokes that cover a pixel only in part stay whole.
+host::Picture TextCrop(const host::Picture& frame, uint32_t x0, uint32_t y0, uint32_t width, uint32_t height) {
+    constexpr int kScale = 3;
+    constexpr float kInk = 85.0f;
+    const auto luma = [&](int x, int y) {
+        const uint8_t* p =
+            frame.At(x0 + uint32_t(std::clamp(x, 0, int(width) - 1)), y0 + uint32_t(std::clamp(y, 0, int(height) - 1)));
+        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+    };
+    host::Picture crop(width * kScale, height * kScale);
+    for (uint32_t y = 0; y < crop.height; ++y)
+        for (uint32_t x = 0; x < crop.width; ++x) {
+            const float sx = (x + 0.5f) / kScale - 0.5f, sy = (y + 0.5f) / kScale - 0.5f;
+            const int ix = int(std::floor(sx)), iy = int(std::floor(sy));
+            const float fx = sx - ix, fy = sy - iy;
+            const float value = (luma(ix, iy) * (1 - fx) + luma(ix + 1, iy) * fx) * (1 - fy) +
+                                (luma(ix, iy + 1) * (1 - fx) + luma(ix + 1, iy + 1) * fx) * fy;
+            uint8_t* q = crop.At(x, y);
+            q[0] = q[1] = q[2] = value > kInk ? 0 : 255;
+            q[3] = 255;
+        }
+    return crop;
+}
+
+// What tesseract reads in the picture, as one block of text.
+std::string Recognise(const host::Picture& picture) {
+    if (const char* keep = std::getenv("NX7_KEEP_CROP")) render::PngSink(keep).Write(picture);
+    TemporaryFolder folder;
+    const std::string path = folder / "crop.png";
+    render::PngSink(path).Write(picture);
+    render::ChildProcess child({"tesseract", path, "stdout", "--psm", "6"}, render::ChildProcess::Pipe::FromOutput);
+    std::string text;
+    char buffer[1024];
+    for (size_t got; (got = child.Read(buffer, sizeof buffer)) > 0;) text.append(buffer, got);
+    EXPECT_EQ(child.Wait(), 0) << child.ErrorText();
+    return text;
+}
+
+// The title box at 1280 x 720: with Text_Size 1 the two rows sit from about 36 to 66 pixels
+// below the top, centred; the crop grows with the text size and stays above the dotted rule.
+std::string ReadTitle(const host::Picture& frame, uint32_t textSize = 1) {
+    return Recognise(TextCrop(frame, 440, 24, 400, 46 * textSize - 12 * (textSize - 1)));
+}
+
+TEST_F(BrandText, ATypedTitleReadsBackInEveryFont) {
+    Flir flir(plugin_, 1280, 720);
+    flir.instance.SetText("Title", "HELLO|WORLD 42");
+    for (const char* font : {"Share Tech Mono (NX7)", "Built-in Pixel", "VT323 (NX7)", "Archivo Black (NX7)"}) {
+        flir.instance.SetOption("Font", font);
+        const std::string text = ReadTitle(flir.Frame());
+        EXPECT_NE(text.find("HELLO"), std::string::npos) << font << " read as: " << text;
+        EXPECT_NE(text.find("WORLD 42"), std::string::npos) << font << " read as: " << text;
+    }
+    flir.instance.Close();
+}
+
+int SecondOfDay(int hour, int minute, int second) { return (hour * 60 + minute) * 60 + second; }
+
+TEST_F(BrandText, TheTimeTokenShowsTheLocalTime) {
+    Flir flir(plugin_, 1280, 720);
+    // Digits read back reliably in a face with open, unslashed figures at twice the size.
+    flir.instance.SetOption("Font", "Archivo Black (NX7)");
+    flir.instance.SetFloat("Text_Size", 2.0f);
+    flir.instance.SetText("Title", "{TIME}|LOCAL");
+    const std::time_t before = std::time(nullptr);
+    const std::string text = ReadTitle(flir.Frame(), 2);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&before, &local), nullptr);
+
+    std::string digits;
+    for (char c : text.substr(0, text.find('\n')))
+        if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
+    ASSERT_EQ(digits.size(), 6u) << "read as: " << text;
+    const int shown =
+        SecondOfDay(std::stoi(digits.substr(0, 2)), std::stoi(digits.substr(2, 2)), std::stoi(digits.substr(4, 2)));
+    const int expected = SecondOfDay(local.tm_hour, local.tm_min, local.tm_sec);
+    const int late = (shown - expected + 86400) % 86400;
+    EXPECT_LE(late, 5) << "read as: " << text;
+    flir.instance.Close();
+}
+
+}  // namespace
