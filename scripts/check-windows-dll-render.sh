@@ -47,6 +47,10 @@ if [ ! "$host" -nt "$host_source" ] || [ ! "$host" -nt "$source_dir/ffgl/Abi.h" 
         -lopengl32 -lgdi32 -luser32
 fi
 
+# Both libraries take the frame clock from the host's time, not from the wall clock, so the
+# two runs show their frames at the same moments.
+export FX_DEMO_CLOCK=1
+
 work="$build_dir/render"
 rm -rf "$work"
 mkdir -p "$work"

@@ -52,18 +52,27 @@ struct FrameSize {
 // The frames the harness offers as inputs and outputs; the plugin's viewport is chosen apart.
 const FrameSize kFrameSizes[] = {{1, 1}, {8192, 16}, {16, 8192}, {3, 5}, {64, 36}, {200, 120}};
 
-// Storage for structures handed to the plugin: 16-byte aligned plus an offset of 0 to 7, so
-// some structures arrive misaligned.
+// Storage for structures handed to the plugin: slots 16-byte aligned plus an offset of 0 to 7,
+// so some structures arrive misaligned. Slot 0 holds the call's structure, the others what it
+// points to (a frame's pointer array and texture records).
 class Arena {
 public:
+    static constexpr size_t kSlots = 3;
+    static constexpr size_t kSlotBytes = 160;
+
     template <typename T>
     T* Place(const T& value, size_t offset) {
-        std::memcpy(bytes_ + offset, &value, sizeof value);
-        return reinterpret_cast<T*>(bytes_ + offset);
+        return Place(&value, 1, 0, offset);
+    }
+    template <typename T>
+    T* Place(const T* values, size_t count, size_t slot, size_t offset) {
+        unsigned char* at = bytes_ + slot * kSlotBytes + offset;
+        if (count) std::memcpy(at, values, count * sizeof(T));
+        return reinterpret_cast<T*>(at);
     }
 
 private:
-    alignas(16) unsigned char bytes_[512] = {};
+    alignas(16) unsigned char bytes_[kSlots * kSlotBytes] = {};
 };
 
 class ProtocolFuzzer {
@@ -253,12 +262,14 @@ private:
             }
             records_.push_back(record);
         }
+        ffgl::TextureRecord* placed = arena_.Place(records_.data(), records_.size(), 1, Offset());
         pointers_.clear();
-        for (ffgl::TextureRecord& record : records_) pointers_.push_back(OneIn(30) ? nullptr : &record);
+        for (size_t i = 0; i < records_.size(); ++i) pointers_.push_back(OneIn(30) ? nullptr : placed + i);
+        ffgl::TextureRecord** array = arena_.Place(pointers_.data(), pointers_.size(), 2, Offset());
         // As a host does, the output is bound before the call and named in it.
         host::OutputFramebuffer& output = *outputs_[Below(uint32_t(outputs_.size()))];
         output.BindAndClear();
-        ffgl::ProcessOpenGLStruct frame{count, count && OneIn(30) ? nullptr : pointers_.data(), output.Handle()};
+        ffgl::ProcessOpenGLStruct frame{count, count && OneIn(30) ? nullptr : array, output.Handle()};
         ++processed;
         return arena_.Place(frame, Offset());
     }

@@ -8,6 +8,7 @@
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/DemoScene.h"
+#include "tests/gpu/ScopedEnvironment.h"
 
 #include "host/Gl.h"
 
@@ -171,9 +172,10 @@ TEST(HostileHost, EveryItemOfTheHostStateIsPutBack) {
     }
 }
 
-// Disabled while open: two instances fed the same frames and times differ by a few thousand
-// channel values even with a tidy host, and the hostile state still changes far more.
-TEST(HostileHost, DISABLED_FramesMatchATidyHost) {
+// The frame clock follows the host's time here: on the wall clock (the default) two runs show
+// their frames at different moments, and the noise, scan line and REC dot move with it.
+TEST(HostileHost, FramesMatchATidyHost) {
+    const ScopedEnvironment demoClock("FX_DEMO_CLOCK", "1");  // read when the plugin first runs
     host::EglContext context;
     host::LoadedPlugin plugin(NX7_PLUGIN_PATH);
     const std::vector<host::Picture> tidy = RunDemo(plugin, {});

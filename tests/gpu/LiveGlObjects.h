@@ -1,6 +1,8 @@
 // GL objects alive in the current context, for tests that check what a plugin leaves behind.
 #pragma once
 
+#include "ffgl/gl/Gl.h"
+
 #include <string>
 #include <vector>
 

@@ -52,7 +52,8 @@ double ResidentMiB() {
 struct Size {
     uint32_t width, height;
 };
-const Size kSizes[] = {{96, 54}, {128, 72}, {64, 64}, {1, 1}, {160, 40}};
+// Tiny frames: the soak is about what accumulates, not about pixels.
+const Size kSizes[] = {{64, 36}, {32, 18}, {48, 48}, {1, 1}, {40, 10}};
 
 // An opaque picture that changes from frame to frame: a bright disc moving over a gradient.
 host::Picture MovingFigure(uint32_t width, uint32_t height, uint64_t frame) {
@@ -103,6 +104,12 @@ struct Slot {
     std::unique_ptr<host::PluginInstance> instance;
     Size size;
 };
+
+int Total(const std::vector<int>& counts) {
+    int total = 0;
+    for (int count : counts) total += count;
+    return total;
+}
 
 // Pixels left transparent although the opaque input covers them.
 size_t EmptyPixels(const host::Picture& output) {
@@ -182,7 +189,8 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
         FAIL() << error.what();
     }
     const double residentEnd = ResidentMiB();
-    EXPECT_EQ(CountDifference(objectsBefore, LiveGlObjects()), "") << "GL objects left behind";
+    const std::vector<int> objectsAfter = LiveGlObjects();
+    EXPECT_EQ(CountDifference(objectsBefore, objectsAfter), "") << "GL objects left behind";
     EXPECT_EQ(fx::SharedTargetPool::Instance().EntryCount(), poolBefore) << "shared targets still referenced";
     if (!kSanitized) {
         EXPECT_LT(residentEnd - residentWarm, kResidentMarginMiB) << "resident memory grew";
@@ -190,10 +198,12 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
         "soak: %llu frames rendered (%llu host frames), %llu parameter changes, %llu resizes, %llu "
-        "release cycles in %.1f s; resident %.1f MiB after warm-up, %.1f MiB peak, %.1f MiB at the end\n",
+        "release cycles in %.1f s; resident %.1f MiB after warm-up, %.1f MiB peak, %.1f MiB at the end; "
+        "GL objects %d before, %d after\n",
         static_cast<unsigned long long>(rendered), static_cast<unsigned long long>(frames),
         static_cast<unsigned long long>(changes), static_cast<unsigned long long>(resizes),
-        static_cast<unsigned long long>(cycles), seconds, residentWarm, residentPeak, residentEnd);
+        static_cast<unsigned long long>(cycles), seconds, residentWarm, residentPeak, residentEnd, Total(objectsBefore),
+        Total(objectsAfter));
 }
 
 }  // namespace

@@ -20,11 +20,6 @@
 
 namespace {
 
-// The golden tolerance: at most 1% of channel values more than 3 steps off, mean at most 1.
-constexpr int kStepLimit = 3;
-constexpr double kMaxFractionAbove = 0.01;
-constexpr double kMaxMean = 1.0;
-
 bool WriteRaw(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -79,11 +74,11 @@ int Compare(const std::string& dir, int width, int height, int frames) {
     }
     int failures = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        const golden::Difference d =
-            golden::Compare(FrameOf(windows, width, height, frame), FrameOf(linux, width, height, frame), kStepLimit);
-        const bool within = d.fractionAbove <= kMaxFractionAbove && d.mean <= kMaxMean;
+        const golden::Difference d = golden::Compare(FrameOf(windows, width, height, frame),
+                                                     FrameOf(linux, width, height, frame), golden::kStepLimit);
+        const bool within = golden::WithinTolerance(d);
         std::printf("frame %d: mean %.3f, %.3f%% above %d steps, largest %d: %s\n", frame, d.mean,
-                    100.0 * d.fractionAbove, kStepLimit, d.largest, within ? "ok" : "DIFFERENT");
+                    100.0 * d.fractionAbove, golden::kStepLimit, d.largest, within ? "ok" : "DIFFERENT");
         failures += !within;
     }
     golden::WritePng(dir + "/windows-last-frame.png", FrameOf(windows, width, height, frames - 1));
