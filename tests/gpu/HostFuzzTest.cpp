@@ -39,6 +39,8 @@ constexpr uint64_t kShortRunCalls = 3000;
 constexpr uint32_t kHighestCode = 52;
 constexpr size_t kMaxLiveInstances = 3;
 constexpr size_t kRecentCalls = 24;
+// A long run reports its progress this often, so a run stopped early still tells something.
+constexpr uint64_t kReportEvery = 20000;
 
 uint64_t EnvironmentNumber(const char* name, uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -404,6 +406,13 @@ TEST(HostFuzz, RandomCallSequencesLeaveNoErrorStateOrObjects) {
             const std::string fault = fuzzer.Step();
             ASSERT_TRUE(fault.empty()) << "seed " << seed << ", call " << call << ": " << fault << "\nlast calls:\n"
                                        << fuzzer.RecentCalls();
+            if (call > 0 && call % kReportEvery == 0) {
+                std::printf("fuzz: %llu calls, %llu frames, %llu instances, %.0f s\n",
+                            static_cast<unsigned long long>(call), static_cast<unsigned long long>(fuzzer.processed),
+                            static_cast<unsigned long long>(fuzzer.instantiated),
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                std::fflush(stdout);
+            }
         }
         fuzzer.DeinstantiateAll();
         processed = fuzzer.processed;

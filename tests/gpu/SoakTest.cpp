@@ -2,11 +2,12 @@
 // every few frames, resizes, instances given back and made again (the plugin's GL release and
 // initialisation), one instance deleted mid-run. Every frame must arrive whole (an opaque input
 // gives no transparent output pixel, which is also where a NaN would land in 8 bits), and at
-// the end the GL objects, the shared target pool and the resident memory must be back where
-// they were. Runs plugMain linked into this process, so the pool is in reach.
+// the end the GL objects, the shared target pool and (in runs of 1000 frames and more) the
+// resident memory must be back where they were. Runs plugMain linked into this process, so the
+// pool is in reach.
 //
 // The suite runs a short version. A long run by hand:
-//   NX7_SOAK_FRAMES=10000 build/tests/nx7_gpu_tests --gtest_filter='Soak*'
+//   NX7_SOAK_FRAMES=10000 nice build/tests/nx7_gpu_tests --gtest_filter='Soak*'
 #include "ffgl/Dispatch.h"
 #include "framework/SharedTargetPool.h"
 #include "host/EglContext.h"
@@ -35,6 +36,11 @@ constexpr uint64_t kShortRunFrames = 24;
 // still count as flat; a leak of one small frame's targets per cycle passes it within a few
 // hundred cycles.
 constexpr double kResidentMarginMiB = 24.0;
+// Below this many frames the first uses of sizes, programs and fonts still raise the resident
+// memory, so only longer runs hold it to the margin.
+constexpr uint64_t kResidentCheckFrames = 1000;
+// A long run reports its figures this often, so a run stopped early still tells something.
+constexpr uint64_t kReportEvery = 500;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;  // the sanitizer's quarantine keeps freed memory resident
@@ -149,7 +155,11 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
         uint64_t nextChange = 0;
         for (uint64_t frame = 0; frame < frames; ++frame) {
             // The first instance is deleted mid-run and comes back a quarter later.
-            if (frame == frames / 2) slots[0].instance.reset();
+            if (frame == frames / 2) {
+                // The count sees the instances' objects, so its match at the end says something.
+                EXPECT_GT(Total(LiveGlObjects()), Total(objectsBefore));
+                slots[0].instance.reset();
+            }
             if (frame == frames * 3 / 4) make(slots[0]);
             if (frame == nextChange) {
                 for (Slot& slot : slots) {
@@ -182,6 +192,13 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
             }
             if (frame == frames / 10) residentWarm = ResidentMiB();
             residentPeak = std::max(residentPeak, ResidentMiB());
+            if (frame > 0 && frame % kReportEvery == 0) {
+                std::printf("soak: frame %llu, %.0f s, resident %.1f MiB, pool entries %zu\n",
+                            static_cast<unsigned long long>(frame),
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                            ResidentMiB(), fx::SharedTargetPool::Instance().EntryCount());
+                std::fflush(stdout);
+            }
         }
         for (Slot& slot : slots)
             if (slot.instance) slot.instance->Close();
@@ -192,7 +209,7 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
     const std::vector<int> objectsAfter = LiveGlObjects();
     EXPECT_EQ(CountDifference(objectsBefore, objectsAfter), "") << "GL objects left behind";
     EXPECT_EQ(fx::SharedTargetPool::Instance().EntryCount(), poolBefore) << "shared targets still referenced";
-    if (!kSanitized) {
+    if (!kSanitized && frames >= kResidentCheckFrames) {
         EXPECT_LT(residentEnd - residentWarm, kResidentMarginMiB) << "resident memory grew";
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
