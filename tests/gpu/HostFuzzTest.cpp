@@ -222,9 +222,10 @@ private:
     }
 
     // Texts of any length (up to beyond 64 KiB) and any bytes but the terminator.
-    const char* Text() {
+    // Each of the call's texts has a slot of its own, so the second does not overwrite the first.
+    const char* Text(size_t slot = 0) {
         if (OneIn(8)) return nullptr;
-        std::string& text = texts_[Below(uint32_t(std::size(texts_)))];
+        std::string& text = texts_[slot];
         const uint32_t lengths[] = {0, 1, 15, 16, 17, 255, 256, 4096, 70000};
         text.assign(OneIn(3) ? Below(300) : lengths[Below(uint32_t(std::size(lengths)))], 'x');
         const uint32_t kind = Below(3);
@@ -324,8 +325,7 @@ private:
             case ffgl::kSetBeatInfo:
                 return ffgl::MixedFromPtr(arena_.Place(ffgl::BeatInfo{Number(), Number()}, offset));
             case ffgl::kSetHostInfo: {
-                const char* name = Text();
-                return ffgl::MixedFromPtr(arena_.Place(ffgl::HostInfo{name, Text()}, offset));
+                return ffgl::MixedFromPtr(arena_.Place(ffgl::HostInfo{Text(0), Text(1)}, offset));
             }
             case ffgl::kGetParameterEvents: {
                 const uint32_t count = Below(uint32_t(std::size(events_)) + 1);
