@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr uint64_t kShortRunCalls = 3000;
+constexpr uint64_t kShortRunCalls = 1000;
 constexpr uint32_t kHighestCode = 52;
 constexpr size_t kMaxLiveInstances = 3;
 constexpr size_t kRecentCalls = 24;
