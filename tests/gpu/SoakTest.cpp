@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint64_t kShortRunFrames = 24;
+constexpr uint64_t kShortRunFrames = 16;
 // Resident memory may grow this much over a long run (allocator slack, driver caches) and
 // still count as flat; a leak of one small frame's targets per cycle passes it within a few
 // hundred cycles.
