@@ -6,6 +6,7 @@
 #include "ffgl/ParamRange.h"
 #include "ffgl/PluginRegistry.h"
 #include "ffgl/gl/GlewLoader.h"
+#include "ffgl/gl/ScopedDrawState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,13 +63,29 @@ ffglqs::Param* QueryParam(void* handle, uint32_t index) {
     return target ? target->GetParam(index) : nullptr;
 }
 
-template <typename Struct>
-Struct* StructArgument(Mixed input) {
-    return static_cast<Struct*>(input.ptr);
+// Hosts pass structures at any address, so one is copied in byte by byte and never read
+// through a typed pointer; a null structure fails. Only calls that answer through the structure
+// copy it back (a host may pass read-only memory to the others).
+template <typename Struct, typename Call>
+Mixed WithStruct(Mixed input, Call call) {
+    if (!input.ptr) return Fail();
+    Struct argument;
+    std::memcpy(&argument, input.ptr, sizeof argument);
+    return call(argument);
+}
+
+template <typename Struct, typename Call>
+Mixed WithResultStruct(Mixed input, Call call) {
+    if (!input.ptr) return Fail();
+    Struct argument;
+    std::memcpy(&argument, input.ptr, sizeof argument);
+    const Mixed result = call(argument);
+    std::memcpy(input.ptr, &argument, sizeof argument);
+    return result;
 }
 
 // Host-owned buffers get at most maxToWrite characters and no terminator (the host zero-fills).
-Mixed CopyToHostBuffer(const std::string& text, StringBuffer& buffer) {
+Mixed CopyToHostBuffer(const std::string& text, const StringBuffer& buffer) {
     if (!buffer.address || buffer.maxToWrite == 0) return Fail();
     std::memcpy(buffer.address, text.data(), std::min<size_t>(buffer.maxToWrite, text.size()));
     return Value(kSuccess);
@@ -93,8 +110,7 @@ void ReleaseAfterThrow(CFFGLPlugin& instance) {
     }
 }
 
-Mixed Instantiate(const Viewport* viewport) {
-    if (!viewport) return Fail();
+Mixed Instantiate(const Viewport& viewport) {
     std::unique_ptr<CFFGLPlugin> instance = CreateInstance();
     if (!instance) return Fail();
     ApplyDefaults(*instance);
@@ -105,7 +121,10 @@ Mixed Instantiate(const Viewport* viewport) {
     live.insert(instance.get());
     bool ready = false;
     try {
-        ready = InitGlewOnce() && instance->InitGL(*viewport) == kSuccess;
+        ready = InitGlewOnce() && [&] {
+            const ScopedDrawState drawState;
+            return instance->InitGL(viewport) == kSuccess;
+        }();
     } catch (...) {
         ReleaseAfterThrow(*instance);
     }
@@ -123,10 +142,28 @@ Mixed Deinstantiate(CFFGLPlugin& instance) {
     return Value(kSuccess);
 }
 
-Mixed ProcessOpenGL(CFFGLPlugin& instance, const ProcessOpenGLStruct* gl) {
-    if (!gl) return Fail();
+// The frame's texture records and the array of pointers to them may sit at any address too:
+// the first kCopiedInputs are copied, as many as any effect here takes.
+Mixed ProcessOpenGL(CFFGLPlugin& instance, const ProcessOpenGLStruct& host) {
+    constexpr uint32_t kCopiedInputs = 4;
+    TextureRecord records[kCopiedInputs] = {};
+    TextureRecord* pointers[kCopiedInputs] = {};
+    ProcessOpenGLStruct gl = host;
+    gl.numInputTextures = std::min(host.numInputTextures, kCopiedInputs);
+    if (host.inputTextures) {
+        for (uint32_t i = 0; i < gl.numInputTextures; ++i) {
+            std::memcpy(&pointers[i],
+                        reinterpret_cast<const unsigned char*>(host.inputTextures) + i * sizeof pointers[i],
+                        sizeof pointers[i]);
+            if (!pointers[i]) continue;
+            std::memcpy(&records[i], pointers[i], sizeof records[i]);
+            pointers[i] = &records[i];
+        }
+        gl.inputTextures = pointers;
+    }
     if (!instance.IsConnected()) instance.Connect();
-    return Value(instance.ProcessOpenGL(*gl));
+    const ScopedDrawState drawState;
+    return Value(instance.ProcessOpenGL(gl));
 }
 
 Mixed ParameterDefault(uint32_t index) {
@@ -145,14 +182,13 @@ Mixed GetParameter(CFFGLPlugin& instance, uint32_t index) {
     return MixedFromFloat(instance.GetFloatParameter(index));
 }
 
-Mixed SetParameter(CFFGLPlugin& instance, const SetParameterStruct* set) {
-    if (!set) return Fail();
-    const ffglqs::Param* param = instance.GetParam(set->index);
+Mixed SetParameter(CFFGLPlugin& instance, const SetParameterStruct& set) {
+    const ffglqs::Param* param = instance.GetParam(set.index);
     if (!param) return Fail();
     if (param->HoldsText()) {
-        return Value(instance.SetTextParameter(set->index, static_cast<const char*>(set->value.ptr)));
+        return Value(instance.SetTextParameter(set.index, static_cast<const char*>(set.value.ptr)));
     }
-    return Value(instance.SetFloatParameter(set->index, FloatFromMixed(set->value)));
+    return Value(instance.SetFloatParameter(set.index, FloatFromMixed(set.value)));
 }
 
 Mixed ElementCount(void* handle, uint32_t index) {
@@ -162,29 +198,27 @@ Mixed ElementCount(void* handle, uint32_t index) {
     return Value(option ? static_cast<uint32_t>(option->GetElements().size()) : 0);
 }
 
-const ffglqs::ParamOption* QueryOption(void* handle, const IndexPair* query) {
-    if (!query) return nullptr;
-    const auto* option = dynamic_cast<const ffglqs::ParamOption*>(QueryParam(handle, query->param));
-    return option && query->second < option->GetElements().size() ? option : nullptr;
+const ffglqs::ParamOption* QueryOption(void* handle, const IndexPair& query) {
+    const auto* option = dynamic_cast<const ffglqs::ParamOption*>(QueryParam(handle, query.param));
+    return option && query.second < option->GetElements().size() ? option : nullptr;
 }
 
-Mixed ElementName(void* handle, const IndexPair* query) {
+Mixed ElementName(void* handle, const IndexPair& query) {
     const ffglqs::ParamOption* option = QueryOption(handle, query);
-    return option ? MixedFromPtr(option->GetElements()[query->second].name.c_str()) : Fail();
+    return option ? MixedFromPtr(option->GetElements()[query.second].name.c_str()) : Fail();
 }
 
 // The host sets an option to the value it is told here: the element's position.
-Mixed ElementValue(void* handle, const IndexPair* query) {
-    return QueryOption(handle, query) ? MixedFromFloat(static_cast<float>(query->second)) : Fail();
+Mixed ElementValue(void* handle, const IndexPair& query) {
+    return QueryOption(handle, query) ? MixedFromFloat(static_cast<float>(query.second)) : Fail();
 }
 
-Mixed Range(RangeQuery* query) {
-    if (!query) return Fail();
-    const ffglqs::Param* param = QueryParam(nullptr, query->index);
+Mixed Range(RangeQuery& query) {
+    const ffglqs::Param* param = QueryParam(nullptr, query.index);
     if (!param) return Fail();
     const auto* range = dynamic_cast<const ffglqs::ParamRange*>(param);
-    query->min = range ? range->GetRange().min : 0.0f;
-    query->max = range ? range->GetRange().max : 1.0f;
+    query.min = range ? range->GetRange().min : 0.0f;
+    query.max = range ? range->GetRange().max : 1.0f;
     return Value(kSuccess);
 }
 
@@ -195,16 +229,15 @@ Mixed FileExtensionCount(uint32_t index) {
     return Value(file ? static_cast<uint32_t>(file->GetExtensions().size()) : 0);
 }
 
-Mixed FileExtension(const IndexPair* query) {
-    if (!query) return Fail();
-    const auto* file = dynamic_cast<const ffglqs::ParamFile*>(QueryParam(nullptr, query->param));
-    if (!file || query->second >= file->GetExtensions().size()) return Fail();
-    return MixedFromPtr(file->GetExtensions()[query->second].c_str());
+Mixed FileExtension(const IndexPair& query) {
+    const auto* file = dynamic_cast<const ffglqs::ParamFile*>(QueryParam(nullptr, query.param));
+    if (!file || query.second >= file->GetExtensions().size()) return Fail();
+    return MixedFromPtr(file->GetExtensions()[query.second].c_str());
 }
 
-Mixed NoThumbnail(CFFGLPlugin* target, Thumbnail* query) {
-    if (!target || !query) return Fail();
-    return Value(target->GetThumbnail(*query));
+Mixed NoThumbnail(CFFGLPlugin* target, Thumbnail& query) {
+    if (!target) return Fail();
+    return Value(target->GetThumbnail(query));
 }
 
 // Answers that only need a valid parameter index (usage, visibility, separator count).
@@ -215,10 +248,9 @@ Mixed IfParamExists(void* handle, uint32_t index, uint32_t answer) {
 using ParamString = const std::string& (ffglqs::Param::*)() const;
 
 // A parameter's group or display name, copied into the host's buffer.
-Mixed ParameterString(void* handle, GetStringStruct* query, ParamString field) {
-    if (!query) return Fail();
-    const ffglqs::Param* param = QueryParam(handle, query->index);
-    return param ? CopyToHostBuffer((param->*field)(), query->buffer) : Fail();
+Mixed ParameterString(void* handle, const GetStringStruct& query, ParamString field) {
+    const ffglqs::Param* param = QueryParam(handle, query.index);
+    return param ? CopyToHostBuffer((param->*field)(), query.buffer) : Fail();
 }
 
 // Calls that need neither an instance nor the parameter list.
@@ -238,7 +270,7 @@ bool DispatchGlobal(uint32_t code, Mixed input, Mixed& result) {
             result = Value(kSuccess);
             break;
         case kInstantiateGL:
-            result = Instantiate(StructArgument<Viewport>(input));
+            result = WithStruct<Viewport>(input, Instantiate);
             break;
         default:
             return false;
@@ -278,22 +310,22 @@ bool DispatchQuery(uint32_t code, Mixed input, void* handle, Mixed& result) {
             result = IfParamExists(handle, index, kUsageStandard);
             break;
         case kGetElementName:
-            result = ElementName(handle, StructArgument<IndexPair>(input));
+            result = WithStruct<IndexPair>(input, [&](const IndexPair& query) { return ElementName(handle, query); });
             break;
         case kGetElementValue:
-            result = ElementValue(handle, StructArgument<IndexPair>(input));
+            result = WithStruct<IndexPair>(input, [&](const IndexPair& query) { return ElementValue(handle, query); });
             break;
         case kGetRange:
-            result = Range(StructArgument<RangeQuery>(input));
+            result = WithResultStruct<RangeQuery>(input, Range);
             break;
         case kGetThumbnail:
-            result = NoThumbnail(target, StructArgument<Thumbnail>(input));
+            result = WithResultStruct<Thumbnail>(input, [&](Thumbnail& query) { return NoThumbnail(target, query); });
             break;
         case kGetNumFileExtensions:
             result = FileExtensionCount(index);
             break;
         case kGetFileExtension:
-            result = FileExtension(StructArgument<IndexPair>(input));
+            result = WithStruct<IndexPair>(input, FileExtension);
             break;
         case kGetParameterVisibility:
             result = IfParamExists(handle, index, kTrue);
@@ -305,21 +337,19 @@ bool DispatchQuery(uint32_t code, Mixed input, void* handle, Mixed& result) {
             result = Fail();
             break;  // no option has separators
         case kGetParameterGroup:
-            result = ParameterString(handle, StructArgument<GetStringStruct>(input), &ffglqs::Param::GetGroup);
+            result = WithStruct<GetStringStruct>(input, [&](const GetStringStruct& query) {
+                return ParameterString(handle, query, &ffglqs::Param::GetGroup);
+            });
             break;
         case kGetParameterDisplayName:
-            result = ParameterString(handle, StructArgument<GetStringStruct>(input), &ffglqs::Param::GetDisplayName);
+            result = WithStruct<GetStringStruct>(input, [&](const GetStringStruct& query) {
+                return ParameterString(handle, query, &ffglqs::Param::GetDisplayName);
+            });
             break;
         default:
             return false;
     }
     return true;
-}
-
-template <typename Struct, typename Call>
-Mixed WithStruct(Mixed input, Call call) {
-    Struct* argument = StructArgument<Struct>(input);
-    return argument ? call(*argument) : Fail();
 }
 
 // Calls that act on one live instance.
@@ -329,13 +359,15 @@ Mixed DispatchInstance(uint32_t code, Mixed input, CFFGLPlugin& instance) {
         case kGetParameterDisplay:
             return Text(instance.GetParameterDisplay(index));
         case kSetParameter:
-            return SetParameter(instance, StructArgument<SetParameterStruct>(input));
+            return WithStruct<SetParameterStruct>(
+                input, [&](const SetParameterStruct& set) { return SetParameter(instance, set); });
         case kGetParameter:
             return GetParameter(instance, index);
         case kGetInputStatus:
             return Value(instance.GetInputStatus(index));
         case kProcessOpenGL:
-            return ProcessOpenGL(instance, StructArgument<ProcessOpenGLStruct>(input));
+            return WithStruct<ProcessOpenGLStruct>(
+                input, [&](const ProcessOpenGLStruct& gl) { return ProcessOpenGL(instance, gl); });
         case kDeinstantiateGL:
             return Deinstantiate(instance);
         case kSetTime:
@@ -355,7 +387,7 @@ Mixed DispatchInstance(uint32_t code, Mixed input, CFFGLPlugin& instance) {
         case kSetSampleRate:
             return Value(instance.SetSampleRate(index));
         case kGetParameterEvents:
-            return WithStruct<ParamEventsQuery>(
+            return WithResultStruct<ParamEventsQuery>(
                 input, [&](ParamEventsQuery& query) { return Value(instance.GetParamEvents(query)); });
         case kEnablePluginCap:
             return Value(kFalse);  // top-left orientation is never taken up

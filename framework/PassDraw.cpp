@@ -1,6 +1,7 @@
 #include "framework/PassDraw.h"
 
 #include "ffgl/gl/ScopedBindings.h"
+#include "ffgl/gl/ScopedDrawState.h"
 #include "framework/TextureUnitBindings.h"
 
 namespace fx {
@@ -23,13 +24,12 @@ void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& q
     DrawQuad(quad, program, samplers);
 }
 
+// A clear obeys the scissor test and the colour mask, so it takes the draw state of its own.
 void ClearTarget(const ffgl::OffscreenTarget& target) {
     ffgl::ScopedFramebufferBinding binding(target.Fbo());
-    GLfloat previousClear[4] = {};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, previousClear);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(previousClear[0], previousClear[1], previousClear[2], previousClear[3]);
+    const ffgl::ScopedDrawState drawState;
+    const GLfloat transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glClearBufferfv(GL_COLOR, 0, transparent);
 }
 
 }  // namespace fx

@@ -24,7 +24,8 @@ void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program, std::i
 void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
                   std::initializer_list<SamplerInput> samplers);
 
-// Fills the target with transparent black; framebuffer bindings and viewport are kept.
+// Fills the whole target with transparent black, whatever scissor test, colour mask and clear
+// colour are set; those, the framebuffer bindings and the viewport are kept.
 void ClearTarget(const ffgl::OffscreenTarget& target);
 
 }  // namespace fx

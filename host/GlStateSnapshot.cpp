@@ -61,6 +61,17 @@ GlStateSnapshot GlStateSnapshot::Capture() {
     s.Add("front face", Integers(GL_FRONT_FACE));
     s.Add("pack alignment", Integers(GL_PACK_ALIGNMENT));
     s.Add("unpack alignment", Integers(GL_UNPACK_ALIGNMENT));
+    s.Add("pack row length, skip rows, skip pixels",
+          {Integers(GL_PACK_ROW_LENGTH)[0], Integers(GL_PACK_SKIP_ROWS)[0], Integers(GL_PACK_SKIP_PIXELS)[0]});
+    s.Add("unpack row length, skip rows, skip pixels",
+          {Integers(GL_UNPACK_ROW_LENGTH)[0], Integers(GL_UNPACK_SKIP_ROWS)[0], Integers(GL_UNPACK_SKIP_PIXELS)[0]});
+    s.Add("framebuffer sRGB enabled", Enabled(GL_FRAMEBUFFER_SRGB));
+    s.Add("scissor box", Integers(GL_SCISSOR_BOX, 4));
+    s.Add("cull face mode", Integers(GL_CULL_FACE_MODE));
+    s.Add("colour logic op enabled", Enabled(GL_COLOR_LOGIC_OP));
+    s.Add("rasterizer discard enabled", Enabled(GL_RASTERIZER_DISCARD));
+    s.Add("copy read and write buffers",
+          {Integers(GL_COPY_READ_BUFFER_BINDING)[0], Integers(GL_COPY_WRITE_BUFFER_BINDING)[0]});
 
     GLint active = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);

@@ -101,11 +101,14 @@ void PluginInstance::Close() {
 // A FAIL answer, a GL error or changed GL state each throw, in that order.
 void PluginInstance::RunGlCall(const std::string& what, const std::function<ffgl::Mixed()>& call) {
     PrepareHostState();
+    if (options_.beforeGlCall) options_.beforeGlCall(what);
     GlStateSnapshot before = GlStateSnapshot::Capture();
     ffgl::Mixed result = call();
+    const GlStateSnapshot after = GlStateSnapshot::Capture();
+    if (options_.afterGlCall) options_.afterGlCall(what);
     if (PluginEntry::IsFail(result)) throw HostError("plugin answered FAIL to " + what);
     ThrowOnGlError(what);
-    std::string changed = before.Differences(GlStateSnapshot::Capture(), options_.compareActiveTextureUnit);
+    std::string changed = before.Differences(after, options_.compareActiveTextureUnit);
     if (!changed.empty()) throw GlStateError("GL state changed by " + what + ":\n" + changed);
 }
 

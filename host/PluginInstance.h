@@ -37,6 +37,12 @@ struct FrameInput {
 struct InstanceOptions {
     // Off by default: see GlStateSnapshot::Differences for why the unit may legitimately move.
     bool compareActiveTextureUnit = false;
+    // Run right before and right after each GL call (after the host's own preparation and
+    // around the state comparison) with the call's name ("instantiate", "process", "resize",
+    // "de-instantiate"), so a test can play a host that leaves odd state behind and then
+    // tidies up before it reads the output.
+    std::function<void(const std::string& call)> beforeGlCall;
+    std::function<void(const std::string& call)> afterGlCall;
 };
 
 class PluginInstance {

@@ -493,7 +493,9 @@ vec4 hudLayer()
     H.A = ASPECT();
     H.px = PX();
     H.lw = 1.2 * H.px;
-    H.h = 0.021 * Text_Size;
+    // Any host value draws: every text divides by this height, so below 0.3 (NaN too) it is 0.3
+    // and above 3 it is 3.
+    H.h = 0.021 * ( Text_Size > 0.3 ? min( Text_Size, 3.0 ) : 0.3 );
 
     vec4 hud = vec4( 0.0 );
     TextHits text = noText();

@@ -33,4 +33,12 @@ bool WritePng(const std::string& path, const Image& image);
 // Differences of equally sized pictures; stepLimit decides what counts for fractionAbove.
 Difference Compare(const Image& actual, const Image& expected, int stepLimit);
 
+// The tolerance of a golden picture: the sensor noise hashes a sine of large arguments, so a
+// different CPU, driver build or platform may move single 2 x 2 blocks; at most 1 % of the
+// channel values may differ by more than 3 steps, the mean by at most 1 step.
+constexpr int kStepLimit = 3;
+constexpr double kMaxFractionAbove = 0.01;
+constexpr double kMaxMean = 1.0;
+inline bool WithinTolerance(const Difference& d) { return d.fractionAbove <= kMaxFractionAbove && d.mean <= kMaxMean; }
+
 }  // namespace golden

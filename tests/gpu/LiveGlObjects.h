@@ -2,26 +2,17 @@
 #pragma once
 
 #include "ffgl/gl/Gl.h"
-#include "ffgl/gl/GlewLoader.h"
 
+#include <string>
 #include <vector>
 
-// Names alive among the first few thousand, by kind: textures, framebuffers, programs,
-// shaders, buffers, vertex arrays, queries. A context must be current; the GL entry points
-// are loaded on first use (a test may count before any plugin has loaded them).
-inline std::vector<int> LiveGlObjects() {
-    std::vector<int> counts(7, 0);
-    if (!ffgl::InitGlewOnce()) return counts;
-    for (GLuint name = 1; name < 4096; ++name) {
-        counts[0] += glIsTexture(name);
-        counts[1] += glIsFramebuffer(name);
-        counts[2] += glIsProgram(name);
-        counts[3] += glIsShader(name);
-        counts[4] += glIsBuffer(name);
-        counts[5] += glIsVertexArray(name);
-        counts[6] += glIsQuery(name);
-    }
-    return counts;
-}
+// Live names by kind: textures, framebuffers, programs, shaders, buffers, vertex arrays,
+// queries. Probes every name up to well beyond the highest one the context hands out now (a
+// long run keeps raising it). A context must be current; the GL entry points are loaded on
+// first use (a test may count before any plugin has loaded them).
+std::vector<int> LiveGlObjects();
 
 inline int LiveQueries() { return LiveGlObjects()[6]; }
+
+// "textures 3 -> 5, buffers 1 -> 0", empty when the counts match.
+std::string CountDifference(const std::vector<int>& before, const std::vector<int>& after);

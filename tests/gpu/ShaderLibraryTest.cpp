@@ -350,6 +350,28 @@ TEST_F(ShaderLibraryTest, BrandTextIsClippedToItsLineBoxAndValidLines) {
     }
 }
 
+// brandRow and the atlas hold 16 rows. With brandLines claiming more, a row past them would
+// read whatever uniforms follow the array; the logo uniforms are shaped like inked rows here,
+// so such a read would show as ink.
+TEST_F(ShaderLibraryTest, RowsPastTheSixteenthDrawNothingWhateverBrandLinesSays) {
+    std::vector<float> rows(16 * 4, 0.0f);
+    for (int k = 0; k < 16; ++k) {
+        rows[k * 4 + 0] = 1.0f;
+        rows[k * 4 + 1] = 1.0f;
+        rows[k * 4 + 3] = 1.5f;
+    }
+    Program().SetVec4Array("brandRow", rows.data(), 16);
+    Program().SetVec4("brandLogoInfo", 1, 1, 0, 1.5f);
+    Program().SetVec4("brandLogoPos", 1, 1, 0, 1.5f);
+    Program().SetInt("brandLines", 1000);
+    const auto ink = [this](float line) {
+        return InkWhere(Run({kBrandText, {0.25f, 0.25f, 0.5f, 0}, {line, 0, 0, 0}}), 0,
+                        [](float, float) { return true; });
+    };
+    EXPECT_GT(ink(15.0f), 0.0f) << "the last row of the atlas draws";
+    for (float line : {16.0f, 17.0f, 18.0f, 20.0f, 64.0f, 999.0f}) EXPECT_EQ(ink(line), 0.0f) << "row " << line;
+}
+
 TEST_F(ShaderLibraryTest, ScreenLogoFollowsPlacementAndOpacity) {
     // A square logo, loaded, size factor 1: a 0.16 tall box at a 0.045 margin.
     Program().SetVec4("brandLogoPos", 0, 0, 1, 4);

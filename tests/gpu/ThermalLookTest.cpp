@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -471,6 +472,31 @@ TEST_F(ThermalLookTest, TextSizeScalesTheTextButNotTheCompassLetters) {
     EXPECT_GT(lettersInk, 20);
 }
 
+// A host may send any number: every text divides by the text height, so values outside
+// 0.3..3 draw as the nearest end of the range, and NaN as the smallest text.
+TEST_F(ThermalLookTest, TextSizeOutsideItsRangeDrawsAsTheNearestEnd) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float sent, drawnAs;
+    } cases[] = {{0.0f, 0.3f}, {-2.0f, 0.3f}, {nan, 0.3f}, {-inf, 0.3f}, {inf, 3.0f}, {1e30f, 3.0f}};
+    const auto render = [](float textSize) {
+        Scene scene;
+        scene.params = {{"Text_Size", textSize}};
+        scene.brandLines = 16;
+        return Render(scene);
+    };
+    const Frame smallest = render(0.3f);
+    const Frame largest = render(3.0f);
+    for (const auto& c : cases) {
+        const Frame f = render(c.sent);
+        const Frame& expected = c.drawnAs < 1.0f ? smallest : largest;
+        size_t differing = 0;
+        for (size_t i = 0; i < f.pixels.size(); ++i) differing += f.pixels[i] != expected.pixels[i];
+        EXPECT_EQ(differing, 0u) << "Text_Size " << c.sent << " against " << c.drawnAs;
+    }
+}
+
 TEST_F(ThermalLookTest, TitleFrameSurroundsOnlyATitleWhileRuleAndMarkerAlwaysShow) {
     for (int lines : {0, 2}) {
         Scene scene;
@@ -587,9 +613,7 @@ TEST_F(ThermalLookTest, OnlyVisibleCountedBodiesDraw) {
 }
 
 // Small frames against stored pictures, rewritten from the current output with
-// NX7_UPDATE_GOLDENS=1. Tolerance: the sensor noise hashes a sine of large arguments, so a
-// different CPU or driver build may move single 2 x 2 blocks; at most 1 % of the channel values
-// may differ by more than 3 steps, the mean by at most 1 step.
+// NX7_UPDATE_GOLDENS=1, within the golden tolerance.
 void ExpectMatchesGolden(const std::string& name, const golden::Image& actual) {
     const std::string path = golden::PathOf(name);
     if (golden::UpdateRequested()) {
@@ -601,9 +625,9 @@ void ExpectMatchesGolden(const std::string& name, const golden::Image& actual) {
     ASSERT_TRUE(golden::ReadPng(path, expected)) << path << " (NX7_UPDATE_GOLDENS=1 writes it)";
     ASSERT_EQ(expected.width, actual.width) << name;
     ASSERT_EQ(expected.height, actual.height) << name;
-    const golden::Difference d = golden::Compare(actual, expected, 3);
-    EXPECT_LE(d.fractionAbove, 0.01) << name << ": largest difference " << d.largest;
-    EXPECT_LE(d.mean, 1.0) << name;
+    const golden::Difference d = golden::Compare(actual, expected, golden::kStepLimit);
+    EXPECT_LE(d.fractionAbove, golden::kMaxFractionAbove) << name << ": largest difference " << d.largest;
+    EXPECT_LE(d.mean, golden::kMaxMean) << name;
 }
 
 golden::Image EightBit(const Frame& f) {

@@ -540,7 +540,8 @@ uniform sampler2D brandLogo;   // premultiplied, mipmapped
 uniform vec4 brandLogoInfo;    // x loaded, y aspect, z placement, w opacity
 uniform vec4 brandLogoPos;     // xy offset, z size factor, w texture height in texels
 
-bool _brandLineValid(int k) { return k >= 0 && k < brandLines; }
+// The atlas and brandRow hold 16 rows, whatever brandLines says.
+bool _brandLineValid(int k) { return k >= 0 && k < brandLines && k < 16; }
 
 float brandW(int k) { return _brandLineValid(k) ? brandRow[k].w : 0.0; }
 
@@ -1172,7 +1173,9 @@ vec4 hudLayer()
     H.A = ASPECT();
     H.px = PX();
     H.lw = 1.2 * H.px;
-    H.h = 0.021 * Text_Size;
+    // Any host value draws: every text divides by this height, so below 0.3 (NaN too) it is 0.3
+    // and above 3 it is 3.
+    H.h = 0.021 * ( Text_Size > 0.3 ? min( Text_Size, 3.0 ) : 0.3 );
 
     vec4 hud = vec4( 0.0 );
     TextHits text = noText();

@@ -489,7 +489,8 @@ uniform sampler2D brandLogo;   // premultiplied, mipmapped
 uniform vec4 brandLogoInfo;    // x loaded, y aspect, z placement, w opacity
 uniform vec4 brandLogoPos;     // xy offset, z size factor, w texture height in texels
 
-bool _brandLineValid(int k) { return k >= 0 && k < brandLines; }
+// The atlas and brandRow hold 16 rows, whatever brandLines says.
+bool _brandLineValid(int k) { return k >= 0 && k < brandLines && k < 16; }
 
 float brandW(int k) { return _brandLineValid(k) ? brandRow[k].w : 0.0; }
 

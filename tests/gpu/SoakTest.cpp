@@ -1,0 +1,226 @@
+// A long life in one context: two instances rendering side by side, random parameter changes
+// every few frames, resizes, instances given back and made again (the plugin's GL release and
+// initialisation), one instance deleted mid-run. Every frame must arrive whole (an opaque input
+// gives no transparent output pixel, which is also where a NaN would land in 8 bits), and at
+// the end the GL objects, the shared target pool and (in runs of 1000 frames and more) the
+// resident memory must be back where they were. Runs plugMain linked into this process, so the
+// pool is in reach.
+//
+// The suite runs a short version. A long run by hand:
+//   NX7_SOAK_FRAMES=10000 nice build/tests/nx7_gpu_tests --gtest_filter='Soak*'
+#include "ffgl/Dispatch.h"
+#include "framework/SharedTargetPool.h"
+#include "host/EglContext.h"
+#include "host/HostError.h"
+#include "host/LoadedPlugin.h"
+#include "host/PluginInstance.h"
+#include "tests/gpu/LiveGlObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr uint64_t kShortRunFrames = 16;
+// Resident memory may grow this much over a long run (allocator slack, driver caches) and
+// still count as flat; a leak of one small frame's targets per cycle passes it within a few
+// hundred cycles.
+constexpr double kResidentMarginMiB = 24.0;
+// Below this many frames the first uses of sizes, programs and fonts still raise the resident
+// memory, so only longer runs hold it to the margin.
+constexpr uint64_t kResidentCheckFrames = 1000;
+// A long run reports its figures this often, so a run stopped early still tells something.
+constexpr uint64_t kReportEvery = 500;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer's quarantine keeps freed memory resident
+#else
+constexpr bool kSanitized = false;
+#endif
+
+double ResidentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Size {
+    uint32_t width, height;
+};
+// Tiny frames: the soak is about what accumulates, not about pixels.
+const Size kSizes[] = {{64, 36}, {32, 18}, {48, 48}, {1, 1}, {40, 10}};
+
+// An opaque picture that changes from frame to frame: a bright disc moving over a gradient.
+host::Picture MovingFigure(uint32_t width, uint32_t height, uint64_t frame) {
+    host::Picture picture(width, height);
+    const float cx = float(frame % 97) / 97.0f * float(width);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t* p = picture.At(x, y);
+            const float dx = (float(x) - cx) / (0.15f * float(width) + 1.0f);
+            const float dy = (float(y) - 0.5f * float(height)) / (0.3f * float(height) + 1.0f);
+            const bool figure = dx * dx + dy * dy < 1.0f;
+            p[0] = figure ? 235 : uint8_t(30 + 60 * x / width);
+            p[1] = figure ? 200 : uint8_t(30 + 40 * y / height);
+            p[2] = figure ? 170 : 40;
+            p[3] = 255;
+        }
+    return picture;
+}
+
+class Soak {
+public:
+    explicit Soak(uint64_t seed) : random_(seed) {}
+
+    // A random value that fits the parameter, as a host's controls would send it.
+    void ChangeParameter(host::PluginInstance& instance) {
+        const host::ParameterTable& table = instance.Parameters();
+        const host::ParameterInfo& parameter = table.At(Below(uint32_t(table.Size())));
+        if (parameter.type == ffgl::kTypeFile) return;  // no picture files in a soak
+        if (parameter.IsString()) {
+            std::string text(Below(40), ' ');
+            for (char& c : text) c = char(32 + Below(95));
+            return instance.SetText(parameter.name, text);
+        }
+        if (parameter.type == ffgl::kTypeOption)
+            return instance.SetOptionPosition(parameter.name, Below(uint32_t(parameter.elements.size())));
+        const float unit = float(Below(1001)) / 1000.0f;
+        instance.SetFloat(parameter.name, parameter.minimum + unit * (parameter.maximum - parameter.minimum));
+    }
+
+    Size AnySize() { return kSizes[Below(uint32_t(std::size(kSizes)))]; }
+    uint32_t Below(uint32_t limit) { return uint32_t(random_() % limit); }
+
+private:
+    std::mt19937_64 random_;
+};
+
+struct Slot {
+    std::unique_ptr<host::PluginInstance> instance;
+    Size size;
+};
+
+int Total(const std::vector<int>& counts) {
+    int total = 0;
+    for (int count : counts) total += count;
+    return total;
+}
+
+// Pixels left transparent although the opaque input covers them.
+size_t EmptyPixels(const host::Picture& output) {
+    size_t empty = 0;
+    for (size_t i = 3; i < output.rgba.size(); i += 4) empty += output.rgba[i] == 0;
+    return empty;
+}
+
+TEST(Soak, FramesKeepComingAndNothingGrows) {
+    const char* framesText = std::getenv("NX7_SOAK_FRAMES");
+    const uint64_t frames = framesText && *framesText ? std::strtoull(framesText, nullptr, 10) : kShortRunFrames;
+    host::EglContext context;
+    host::LoadedPlugin plugin(&ffgl::Dispatch);
+    Soak soak(11);
+    const auto start = std::chrono::steady_clock::now();
+    // One instance made, run and given back first, so that what stays for the library's whole
+    // life is in the baseline.
+    {
+        host::PluginInstance warm(plugin, 64, 36);
+        warm.Process(MovingFigure(64, 36, 0));
+        warm.Close();
+    }
+    const std::vector<int> objectsBefore = LiveGlObjects();
+    const size_t poolBefore = fx::SharedTargetPool::Instance().EntryCount();
+    double residentWarm = 0.0;
+    double residentPeak = 0.0;
+    uint64_t rendered = 0, cycles = 0, resizes = 0, changes = 0;
+
+    try {
+        Slot slots[2];
+        auto make = [&](Slot& slot) {
+            slot.size = soak.AnySize();
+            slot.instance = std::make_unique<host::PluginInstance>(plugin, slot.size.width, slot.size.height);
+        };
+        make(slots[0]);
+        make(slots[1]);
+        uint64_t nextChange = 0;
+        for (uint64_t frame = 0; frame < frames; ++frame) {
+            // The first instance is deleted mid-run and comes back a quarter later.
+            if (frame == frames / 2) {
+                // The count sees the instances' objects, so its match at the end says something.
+                EXPECT_GT(Total(LiveGlObjects()), Total(objectsBefore));
+                slots[0].instance.reset();
+            }
+            if (frame == frames * 3 / 4) make(slots[0]);
+            if (frame == nextChange) {
+                for (Slot& slot : slots) {
+                    if (!slot.instance) continue;
+                    soak.ChangeParameter(*slot.instance);
+                    ++changes;
+                }
+                nextChange = frame + 2 + soak.Below(5);
+            }
+            Slot& chosen = slots[soak.Below(2)];
+            if (chosen.instance && soak.Below(40) == 0) {
+                chosen.size = soak.AnySize();
+                chosen.instance->Resize(chosen.size.width, chosen.size.height);
+                ++resizes;
+            }
+            if (chosen.instance && soak.Below(100) == 0) {
+                chosen.instance->Close();
+                make(chosen);
+                ++cycles;
+            }
+            for (Slot& slot : slots) {
+                if (!slot.instance) continue;
+                slot.instance->SetTime(double(frame) / 30.0);
+                const host::Picture output =
+                    slot.instance->Process(MovingFigure(slot.size.width, slot.size.height, frame));
+                ASSERT_EQ(output.width, slot.size.width);
+                ASSERT_EQ(output.height, slot.size.height);
+                ASSERT_EQ(EmptyPixels(output), 0u) << "frame " << frame;
+                ++rendered;
+            }
+            if (frame == frames / 10) residentWarm = ResidentMiB();
+            residentPeak = std::max(residentPeak, ResidentMiB());
+            if (frame > 0 && frame % kReportEvery == 0) {
+                std::printf("soak: frame %llu, %.0f s, resident %.1f MiB, pool entries %zu\n",
+                            static_cast<unsigned long long>(frame),
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                            ResidentMiB(), fx::SharedTargetPool::Instance().EntryCount());
+                std::fflush(stdout);
+            }
+        }
+        for (Slot& slot : slots)
+            if (slot.instance) slot.instance->Close();
+    } catch (const host::HostError& error) {
+        FAIL() << error.what();
+    }
+    const double residentEnd = ResidentMiB();
+    const std::vector<int> objectsAfter = LiveGlObjects();
+    EXPECT_EQ(CountDifference(objectsBefore, objectsAfter), "") << "GL objects left behind";
+    EXPECT_EQ(fx::SharedTargetPool::Instance().EntryCount(), poolBefore) << "shared targets still referenced";
+    if (!kSanitized && frames >= kResidentCheckFrames) {
+        EXPECT_LT(residentEnd - residentWarm, kResidentMarginMiB) << "resident memory grew";
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf(
+        "soak: %llu frames rendered (%llu host frames), %llu parameter changes, %llu resizes, %llu "
+        "release cycles in %.1f s; resident %.1f MiB after warm-up, %.1f MiB peak, %.1f MiB at the end; "
+        "GL objects %d before, %d after\n",
+        static_cast<unsigned long long>(rendered), static_cast<unsigned long long>(frames),
+        static_cast<unsigned long long>(changes), static_cast<unsigned long long>(resizes),
+        static_cast<unsigned long long>(cycles), seconds, residentWarm, residentPeak, residentEnd, Total(objectsBefore),
+        Total(objectsAfter));
+}
+
+}  // namespace
