@@ -4,15 +4,19 @@
 //   analysis  the framework's passes before the main pass (input stabilisation, mask field,
 //             blurs, smoothing, motion, physics), timed up to the FieldsReady hook
 //   framework a whole framework frame whose main pass is a plain copy
-//   flir      the whole NX7 FLIR frame
+//   flir      the whole NX7 FLIR frame on the demo scene, Scope "Person", other parameters at
+//             their defaults
 //   no debris the whole NX7 FLIR frame on the figure (Scope "Person", luma key), debris off
 //   gas fire  the same with debris on: its own material ("Auto", gas and fire clouds) at Debris 1
 //   sand dust the same with "Sand Dust" at Debris 1
-// Each frame is timed on the CPU clock from a finished GPU (glFinish) to a finished GPU, so
-// the figures are what the frame costs the host; nothing is timed by the plugin itself.
-// Last, a stage table: the NX7 FLIR frame without debris at 1920 x 1080 and 3840 x 2160 with
-// every pass timed on its own, a glFinish at each program change (so the stages add up to a
-// little more than the frame).
+// Each frame is timed from a finished GPU (glFinish) to a finished GPU, so the figures are what
+// the frame costs the host; nothing is timed by the plugin itself. Two clocks: the wall clock,
+// and the CPU time of the whole process (llvmpipe's render threads included), which is what a
+// software renderer spends and moves far less than the wall clock when other work shares the
+// machine.
+// Last, a stage table: the "flir" frame at 1920 x 1080 and 3840 x 2160 with every pass timed
+// on its own, a glFinish at each program change (so the stages add up to a little more than
+// the frame).
 //
 // Usage: nx7_frame_bench [frames] [stages]   (default 20 frames, after 3 warm-up frames per
 // case; "stages" prints the stage table alone)
@@ -28,6 +32,7 @@
 #include "host/Picture.h"
 #include "plugin/IMAG_FLIR.h"
 
+#include <time.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -55,6 +60,13 @@ constexpr int kWarmUpFrames = 3;  // shader compilation happens on first use
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the whole process so far, in milliseconds.
+double ProcessCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -107,7 +119,9 @@ struct HostSide {
 
 struct Timing {
     double total = 0.0;
+    double cpu = 0.0;   // process CPU time
     double part = 0.0;  // the analysis share, where a case measures it
+    double partCpu = 0.0;
     int frames = 0;
 };
 
@@ -119,10 +133,12 @@ Timing Measure(HostSide& host, int frames, const std::function<void(const ffgl::
         const ffgl::TextureRecord record = host.Frame(i);
         glFinish();
         const Clock::time_point start = Clock::now();
+        const double cpuStart = ProcessCpuMilliseconds();
         Timing& target = i < kWarmUpFrames ? ignored : timing;
         drawFrame(record, target);
         glFinish();
         target.total += MillisecondsSince(start);
+        target.cpu += ProcessCpuMilliseconds() - cpuStart;
         ++target.frames;
     }
     return timing;
@@ -137,17 +153,20 @@ public:
     void StartFrame(Timing& timing) {
         timing_ = &timing;
         frameStart_ = Clock::now();
+        frameStartCpu_ = ProcessCpuMilliseconds();
     }
 
 protected:
     void FieldsReady() override {
         glFinish();
         timing_->part += MillisecondsSince(frameStart_);
+        timing_->partCpu += ProcessCpuMilliseconds() - frameStartCpu_;
     }
 
 private:
     Timing* timing_ = nullptr;
     Clock::time_point frameStart_;
+    double frameStartCpu_ = 0.0;
 };
 
 uint32_t ProcessFrame(CFFGLPlugin& effect, const ffgl::TextureRecord& record, int frame) {
@@ -232,7 +251,7 @@ struct Setting {
     float value;
 };
 
-void Apply(IMAG_FLIR& effect, std::initializer_list<Setting> settings) {
+void Apply(IMAG_FLIR& effect, const std::vector<Setting>& settings) {
     const auto& params = effect.GetParams();
     for (const Setting& setting : settings) {
         const auto param = effect.FindParam(setting.name);
@@ -242,7 +261,7 @@ void Apply(IMAG_FLIR& effect, std::initializer_list<Setting> settings) {
     }
 }
 
-Timing MeasureFlir(HostSide& host, int frames, std::initializer_list<Setting> settings = {}) {
+Timing MeasureFlir(HostSide& host, int frames, const std::vector<Setting>& settings) {
     IMAG_FLIR effect;
     Apply(effect, settings);
     return MeasureEffect(host, effect, "NX7 FLIR", frames, [](Timing&) {});
@@ -254,9 +273,12 @@ constexpr float kPerson = 1.0f;
 constexpr float kLumaKeySource = 1.0f;
 constexpr float kAutoMaterial = 1.0f;
 constexpr float kSandDustMaterial = 10.0f;
+// The frame the goals are set for: the demo scene, Scope "Person", everything else as it comes.
+const std::vector<Setting> kGoalSettings = {{"Scope", kPerson}};
 
 void Print(const char* name, const Timing& timing, const char* note) {
-    std::printf("%-10s %8.1f ms/frame   %s\n", name, timing.total / timing.frames, note);
+    std::printf("%-10s %8.1f ms/frame %8.1f CPU ms/frame   %s\n", name, timing.total / timing.frames,
+                timing.cpu / timing.frames, note);
 }
 
 // Books the time of a frame to its stages. Every glUseProgram call of the code under test
@@ -291,6 +313,7 @@ public:
     void StartFrame() {
         glFinish();
         mark_ = Clock::now();
+        cpuMark_ = ProcessCpuMilliseconds();
         stage_ = "main";  // the host's set-up of the effect program before the frame
     }
     void Mark(const char* stage) {
@@ -303,11 +326,14 @@ public:
     }
     void Reset() {
         totals_.clear();
+        cpuTotals_.clear();
         frames_ = 0;
     }
-    double Milliseconds(const std::string& stage) const {
-        const auto it = totals_.find(stage);
-        return it == totals_.end() || frames_ == 0 ? 0.0 : it->second / frames_;
+    // Mean per frame, on the wall clock or (cpu) in process CPU time.
+    double Milliseconds(const std::string& stage, bool cpu) const {
+        const std::map<std::string, double>& totals = cpu ? cpuTotals_ : totals_;
+        const auto it = totals.find(stage);
+        return it == totals.end() || frames_ == 0 ? 0.0 : it->second / frames_;
     }
 
 private:
@@ -335,8 +361,11 @@ private:
     void Book() {
         glFinish();
         const Clock::time_point now = Clock::now();
+        const double cpu = ProcessCpuMilliseconds();
         totals_[stage_] += std::chrono::duration<double, std::milli>(now - mark_).count();
+        cpuTotals_[stage_] += cpu - cpuMark_;
         mark_ = now;
+        cpuMark_ = cpu;
     }
 
     // The pass whose text the program was built from, or empty.
@@ -382,8 +411,10 @@ private:
     std::map<GLuint, std::string> programTexts_;
     std::map<GLuint, std::string> stages_;
     std::map<std::string, double> totals_;
+    std::map<std::string, double> cpuTotals_;
     std::string stage_ = "main";
     Clock::time_point mark_ = Clock::now();
+    double cpuMark_ = 0.0;
     int frames_ = 0;
 };
 
@@ -405,11 +436,16 @@ private:
     StageClock& clock_;
 };
 
-// Mean ms per stage of the NX7 FLIR frame on the moving figure, debris off, at the host's size.
-std::map<std::string, double> MeasureStages(HostSide& host, int frames) {
+struct StageTimes {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// Mean ms per stage of the goal's NX7 FLIR frame at the host's size.
+std::map<std::string, StageTimes> MeasureStages(HostSide& host, int frames) {
     StageClock clock;
     StagedFlir effect(clock);
-    Apply(effect, {{"Scope", kPerson}, {"Mask_Source", kLumaKeySource}, {"Luma_Key", kFigureLumaKey}});
+    Apply(effect, kGoalSettings);
     Require(effect.InitGL(ffgl::Viewport{0, 0, host.size.width, host.size.height}) == ffgl::kSuccess, "staged");
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
         if (i == kWarmUpFrames) clock.Reset();
@@ -419,31 +455,45 @@ std::map<std::string, double> MeasureStages(HostSide& host, int frames) {
         clock.EndFrame();
     }
     effect.DeInitGL();
-    std::map<std::string, double> stages;
-    for (const char* stage : StageClock::kStages) stages[stage] = clock.Milliseconds(stage);
+    std::map<std::string, StageTimes> stages;
+    for (const char* stage : StageClock::kStages)
+        stages[stage] = {clock.Milliseconds(stage, false), clock.Milliseconds(stage, true)};
     return stages;
 }
 
 void PrintStages(int frames) {
     const FrameSize sizes[] = {kFullHd, kUltraHd};
-    std::vector<std::map<std::string, double>> columns;
+    std::vector<std::map<std::string, StageTimes>> columns;
     for (const FrameSize size : sizes) {
         HostSide host(size);
         columns.push_back(MeasureStages(host, frames));
     }
-    std::printf("\nstages of the NX7 FLIR frame on the moving figure, debris off, ms/frame, each pass on its own\n");
-    std::printf("%-10s %10ux%-5u %6ux%-5u\n", "stage", kFullHd.width, kFullHd.height, kUltraHd.width, kUltraHd.height);
-    double analysis[2] = {}, frame[2] = {};
+    std::printf("\nstages of the \"flir\" frame, ms/frame (wall clock, process CPU), each pass on its own\n");
+    std::printf("%-10s %10ux%-5u %-6s %6ux%-5u %s\n", "stage", kFullHd.width, kFullHd.height, "CPU", kUltraHd.width,
+                kUltraHd.height, "CPU");
+    StageTimes analysis[2], frame[2];
+    const auto printRow = [](const char* name, const StageTimes* row, const char* note) {
+        std::printf("%-10s %12.1f %8.1f %12.1f %8.1f%s\n", name, row[0].wall, row[0].cpu, row[1].wall, row[1].cpu,
+                    note);
+    };
     for (int s = 0; s < static_cast<int>(std::size(StageClock::kStages)); ++s) {
         const char* stage = StageClock::kStages[s];
-        std::printf("%-10s %12.1f %12.1f\n", stage, columns[0][stage], columns[1][stage]);
+        const StageTimes row[2] = {columns[0][stage], columns[1][stage]};
+        printRow(stage, row, "");
         for (int c = 0; c < 2; ++c) {
-            if (s < StageClock::kAnalysisStages) analysis[c] += columns[c][stage];
-            frame[c] += columns[c][stage];
+            if (s < StageClock::kAnalysisStages) {
+                analysis[c].wall += row[c].wall;
+                analysis[c].cpu += row[c].cpu;
+            }
+            frame[c].wall += row[c].wall;
+            frame[c].cpu += row[c].cpu;
         }
     }
-    std::printf("%-10s %12.1f %12.1f   stabilise through tracking\n", "analysis", analysis[0], analysis[1]);
-    std::printf("%-10s %12.1f %12.1f   all stages\n", "frame", frame[0], frame[1]);
+    printRow("analysis", analysis, "   stabilise through tracking");
+    printRow("frame", frame, "   all stages");
+    std::printf("%-10s %11.0f%% %7.0f%% %11.0f%% %7.0f%%   analysis share of the frame\n", "share",
+                100.0 * analysis[0].wall / frame[0].wall, 100.0 * analysis[0].cpu / frame[0].cpu,
+                100.0 * analysis[1].wall / frame[1].wall, 100.0 * analysis[1].cpu / frame[1].cpu);
 }
 
 }  // namespace
@@ -467,10 +517,13 @@ int main(int argc, char** argv) {
         Print("copy", MeasureCopy(host, quad, frames), "plain copy pass");
         Print("iron", MeasureIron(host, quad, frames), "single-pass iron palette on luma");
         const Timing framework = MeasureFramework(host, frames);
-        Timing analysis{framework.part, 0.0, framework.frames};
+        Timing analysis;
+        analysis.total = framework.part;
+        analysis.cpu = framework.partCpu;
+        analysis.frames = framework.frames;
         Print("analysis", analysis, "stabilisation, mask, blurs, smoothing, motion, physics");
         Print("framework", framework, "whole framework frame, main pass a plain copy");
-        Print("flir", MeasureFlir(host, frames), "whole NX7 FLIR frame");
+        Print("flir", MeasureFlir(host, frames, kGoalSettings), "whole NX7 FLIR frame, Scope \"Person\", defaults");
         const Timing off = MeasureFlir(
             host, frames, {{"Scope", kPerson}, {"Mask_Source", kLumaKeySource}, {"Luma_Key", kFigureLumaKey}});
         Print("no debris", off, "NX7 FLIR on the moving figure, debris off");

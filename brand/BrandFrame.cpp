@@ -35,6 +35,10 @@ void BrandFrame::Update(ffgl::ShaderProgram& program, std::vector<std::string>& 
     // Without a texture of its own (none could be made) the framework's empty one stays bound.
     if (atlas_.Texture() != 0) BindOnUnits({fx::kUnitBrandText}, atlas_.Texture());
     if (logo_.Texture() != 0) BindOnUnits({fx::kUnitBrandLogo}, logo_.Texture());
+    SendUniforms(program);
+}
+
+void BrandFrame::SendUniforms(ffgl::ShaderProgram& program) const {
     program.SetInt("brandTex", static_cast<int>(fx::kUnitBrandText));
     program.SetInt("brandLogo", static_cast<int>(fx::kUnitBrandLogo));
     program.SetVec4Array("brandRow", uniforms_.row, kBrandRows);

@@ -22,6 +22,9 @@ public:
     // `logoText` is the "Logo" parameter's text. The active texture unit is left as found.
     void Update(ffgl::ShaderProgram& program, std::vector<std::string>& lines, const FontEntry& font,
                 std::string_view logoText, const BrandLogoSettings& logoSettings);
+    // Sets the last update's brand uniforms on another program that draws with the bound brand
+    // textures, between Update and AfterDraw.
+    void SendUniforms(ffgl::ShaderProgram& program) const;
     // Right after the main draw: nothing stays bound on the brand units.
     void AfterDraw();
     // Frees the brand texture and lets go of the logo; the next frame in a GL context draws

@@ -12,6 +12,7 @@ constexpr GLuint kUnitMotionField = 3;
 constexpr GLuint kUnitPre = 4;
 constexpr GLuint kUnitPhysField = 5;
 constexpr GLuint kUnitRevealField = 6;
+constexpr GLuint kUnitEffectLayer = 7;  // a texture of the effect's own, bound by its class
 constexpr GLuint kUnitState = 8;
 constexpr GLuint kUnitFirstEcho = 9;  // to 12
 constexpr GLuint kUnitBrandLogo = 13;

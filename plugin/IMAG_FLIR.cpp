@@ -3,6 +3,7 @@
 #include "debris/DebrisSystem.h"
 #include "embedded/EmbeddedResource.h"
 #include "ffgl/PluginRegistry.h"
+#include "ffgl/qs/ParamUniforms.h"
 
 #include <memory>
 
@@ -16,6 +17,16 @@ const std::vector<BrandTextBlockDefinition> kHudBlocks = {
     {"Lock_Text", "AUTO LOCK|ON", 2},
     {"Bottom_Info", "GAIN: AUTO|LEVEL: AUTO|NUC: ON|AGC: MID", 4},
 };
+
+// The look's text drawing the HUD layer alone: none of the entry point's own steps after it.
+constexpr const char* kHudLayerDefines =
+    "#define FX_HUD_LAYER_PASS\n#define FX_OFF_STUDIO_3D\n#define FX_OFF_MOTION_REVEAL\n"
+    "#define FX_OFF_BRAND_LOGO_SCREEN\n#define FX_INERTIA_PREFILTERED\n";
+
+template <class T>
+void AppendBytes(std::string& bytes, const T& value) {
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 
 constexpr int kLogoTopLeft = 2;
 constexpr int kShareTechMonoFont = 6;
@@ -62,6 +73,43 @@ std::string IMAG_FLIR::MainProgramVariant() const {
     if (!(ParamValueOr("HUD", 1.0f) > 0.0f)) defines += "#define FX_OFF_HUD\n";
     if (ParamValueOr("Volume_3D", 0.0f) <= 0.001f) defines += "#define FX_OFF_VOLUME_3D\n";
     return defines;
+}
+
+uint32_t IMAG_FLIR::InitGpuPasses() {
+    if (Branded<BlobFX>::InitGpuPasses() != ffgl::kSuccess) return ffgl::kFail;
+    return hudLayer_.Build(GetVertexShader(), HudLayerFragmentSource()) ? ffgl::kSuccess : ffgl::kFail;
+}
+
+std::string IMAG_FLIR::HudLayerFragmentSource() const {
+    return ComposeFragmentSource(GetFragmentShader(), kHudLayerDefines);
+}
+
+void IMAG_FLIR::SetDrawUniforms() {
+    Branded<BlobFX>::SetDrawUniforms();
+    if (!(ParamValueOr("HUD", 1.0f) > 0.0f)) return;
+    hudLayer_.Prepare(MainProgram(), Quad(), HudLayerContent(), [this](ffgl::ShaderProgram& layer) {
+        ffgl::SendParamUniforms(layer, GetParams());
+        Brand().SendUniforms(layer);
+    });
+}
+
+void IMAG_FLIR::AfterDraw() {
+    hudLayer_.AfterDraw();
+    Branded<BlobFX>::AfterDraw();
+}
+
+void IMAG_FLIR::ReleaseGpuPasses() {
+    hudLayer_.Release();
+    Branded<BlobFX>::ReleaseGpuPasses();
+}
+
+std::string IMAG_FLIR::HudLayerContent() const {
+    std::string content;
+    AppendBytes(content, ParamValueOr("Text_Size", 1.0f));
+    AppendBytes(content, Brand().Uniforms().row);
+    AppendBytes(content, Brand().Uniforms().lines);
+    AppendBytes(content, Brand().Atlas().RowUploads());
+    return content;
 }
 
 uint32_t CreateIMAG_FLIR(CFFGLPlugin** instance) {

@@ -4,16 +4,35 @@
 #pragma once
 
 #include "brand/Brand.h"
+#include "plugin/HudLayer.h"
 #include "tracking/BlobFX.h"
+
+#include <string>
 
 class IMAG_FLIR : public Branded<BlobFX> {
 public:
     IMAG_FLIR();
     ~IMAG_FLIR() override;
 
+    // The fragment text of the HUD layer's program: the look's text drawing the layer alone.
+    std::string HudLayerFragmentSource() const;
+    const HudLayer& HudLayerOf() const { return hudLayer_; }
+
 protected:
     // Also leaves the HUD and the volume lighting out while HUD and Volume_3D switch them off.
     std::string MainProgramVariant() const override;
+    // Builds the HUD layer's program with the passes below.
+    uint32_t InitGpuPasses() override;
+    // Brings the HUD layer up to date and binds it while the HUD is on.
+    void SetDrawUniforms() override;
+    void AfterDraw() override;
+    void ReleaseGpuPasses() override;
+    // Everything the HUD layer shows besides the draw size: the parameter it reads
+    // (Text_Size) and the brand rows.
+    virtual std::string HudLayerContent() const;
+
+private:
+    HudLayer hudLayer_;
 };
 
 // The factory registered with the host protocol: builds one instance (no GL).

@@ -485,8 +485,8 @@ float trackedBodies( Hud H )
     return max( ink, max( bodyLabel( H, labelA ), bodyLabel( H, labelB ) ) );
 }
 
-// The whole HUD as one premultiplied layer, in drawing order.
-vec4 hudLayer()
+// The HUD's frame at the undisplaced screen position of this pixel.
+Hud hudFrame()
 {
     Hud H;
     H.P = toP( fxUV0 / maxUV );
@@ -496,30 +496,56 @@ vec4 hudLayer()
     // Any host value draws: every text divides by this height, so below 0.3 (NaN too) it is 0.3
     // and above 3 it is 3.
     H.h = 0.021 * ( Text_Size > 0.3 ? min( Text_Size, 3.0 ) : 0.3 );
+    return H;
+}
 
-    vec4 hud = vec4( 0.0 );
+// Coverage of the HUD's white strokes but the tracked bodies' (collected by maximum, not
+// limited to 1): all the layout and text reads of the HUD, and it changes only with the texts,
+// Text_Size and the frame size. The plugin draws it into a layer of its own when one of those
+// changes (FX_HUD_LAYER_PASS) and the main pass reads it back.
+float staticInk( Hud H )
+{
     TextHits text = noText();
     float ink = cornerMarks( H );
     ink = max( ink, titleBlock( H, text ) );
-    hud = over( titleLogo( H ), hud );
     leftReadouts( H, text );
     rightReadouts( H, text );
     ink = max( ink, recWord( H ) );
-    hud = over( recDot( H ), hud );
     ink = max( ink, lockIcon( H ) );
     lockText( H, text );
     settingsBlock( H, text );
     ink = max( ink, textInk( text ) );
     ink = max( ink, compass( H ) );
+    return max( ink, colourScaleLabels( H ) );
+}
+
+#ifndef FX_HUD_LAYER_PASS
+uniform sampler2D hudLayerTex;  // staticInk in r, at the size of this draw
+uniform float hudLayerOn;       // 0 when no layer could be made: the static strokes are left out
+
+float layerInk()
+{
+    ivec2 size = textureSize( hudLayerTex, 0 );
+    float ink = texelFetch( hudLayerTex, clamp( ivec2( fxUV0 / maxUV * vec2( size ) ), ivec2( 0 ), size - 1 ), 0 ).r;
+    return hudLayerOn > 0.5 ? ink : 0.0;
+}
+
+// The whole HUD as one premultiplied layer, in drawing order.
+vec4 hudLayer()
+{
+    Hud H = hudFrame();
+    vec4 hud = over( titleLogo( H ), vec4( 0.0 ) );
+    hud = over( recDot( H ), hud );
     hud = over( colourScale( H ), hud );
-    ink = max( ink, colourScaleLabels( H ) );
-    ink = max( ink, trackedBodies( H ) );
+    float ink = max( layerInk(), trackedBodies( H ) );
     // Where strokes add (cross-hair over ring, tick over baseline) the white stays a coverage.
     return over( vec4( vec3( 0.93 ), 1.0 ) * min( ink, 1.0 ) * HUD, hud );
 }
+#endif
 
 // ---------------------------------------------------------------- picture
 
+#ifndef FX_HUD_LAYER_PASS
 void natureMain()
 {
     SETUP
@@ -539,8 +565,13 @@ void natureMain()
     fragColor = finish( col, alpha, uv, s4 );
 }
 
+#endif
+
 void main()
 {
+#ifdef FX_HUD_LAYER_PASS
+    fragColor = vec4( staticInk( hudFrame() ), 0.0, 0.0, 1.0 );
+#else
     float t = time;
     vec2 u0 = fxUV / maxUV;
     // Rising heat haze displaces the picture, not the HUD.
@@ -557,4 +588,5 @@ void main()
     float sy = ( u0.y - fract( 0.25 * t ) ) * 40.0;
     fragColor.rgb += fragColor.a * 0.07 * exp( -sy * sy );
     fragColor.rgb = clamp( fragColor.rgb, vec3( 0.0 ), vec3( fragColor.a ) );
+#endif
 }

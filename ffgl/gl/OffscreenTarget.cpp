@@ -10,7 +10,8 @@ namespace {
 GLenum ComponentType(GLenum internalFormat) { return internalFormat == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT; }
 
 bool SupportedFormat(GLenum internalFormat) {
-    return internalFormat == GL_RGBA8 || internalFormat == GL_RGBA16F || internalFormat == GL_RGBA32F;
+    return internalFormat == GL_RGBA8 || internalFormat == GL_RGBA16F || internalFormat == GL_RGBA32F ||
+           internalFormat == GL_R32F;
 }
 
 // Allocates the colour texture; the unit's previous texture binding is put back.

@@ -22,6 +22,7 @@ public:
     bool Initialise(const std::string& vertexSource, const std::string& fragmentSource);
 
     ffgl::ShaderProgram& Program() { return program_; }
+    const ffgl::ScreenQuad& Quad() const { return quad_; }
 
     // Draws the program over a width x height float target and returns its pixels, bottom row
     // first. Leaves framebuffer 0 and program 0 bound.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -48,11 +49,23 @@ constexpr bool kSanitized = true;  // the sanitizer's quarantine keeps freed mem
 constexpr bool kSanitized = false;
 #endif
 
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// Resident memory once the allocator has given its free pages back, so that free heap held
+// for reuse does not count as growth.
 double ResidentMiB() {
+    malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long pages = 0, resident = 0;
     statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / kMiB;
+}
+
+// Heap handed out and not given back, by this process and the driver alike: a leak shows here
+// whatever the driver keeps in mappings of its own (compiled shader code, for one).
+double HeapInUseMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / kMiB;
 }
 
 struct Size {
@@ -142,6 +155,7 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
     const size_t poolBefore = fx::SharedTargetPool::Instance().EntryCount();
     double residentWarm = 0.0;
     double residentPeak = 0.0;
+    double heapWarm = 0.0;
     uint64_t rendered = 0, cycles = 0, resizes = 0, changes = 0;
 
     try {
@@ -190,13 +204,17 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
                 ASSERT_EQ(EmptyPixels(output), 0u) << "frame " << frame;
                 ++rendered;
             }
-            if (frame == frames / 10) residentWarm = ResidentMiB();
-            residentPeak = std::max(residentPeak, ResidentMiB());
+            if (frame == frames / 10) {
+                residentWarm = ResidentMiB();
+                heapWarm = HeapInUseMiB();
+            }
             if (frame > 0 && frame % kReportEvery == 0) {
-                std::printf("soak: frame %llu, %.0f s, resident %.1f MiB, pool entries %zu\n",
+                const double resident = ResidentMiB();
+                residentPeak = std::max(residentPeak, resident);
+                std::printf("soak: frame %llu, %.0f s, resident %.1f MiB, heap in use %.1f MiB, pool entries %zu\n",
                             static_cast<unsigned long long>(frame),
-                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                            ResidentMiB(), fx::SharedTargetPool::Instance().EntryCount());
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), resident,
+                            HeapInUseMiB(), fx::SharedTargetPool::Instance().EntryCount());
                 std::fflush(stdout);
             }
         }
@@ -206,6 +224,7 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
         FAIL() << error.what();
     }
     const double residentEnd = ResidentMiB();
+    const double heapEnd = HeapInUseMiB();
     const std::vector<int> objectsAfter = LiveGlObjects();
     EXPECT_EQ(CountDifference(objectsBefore, objectsAfter), "") << "GL objects left behind";
     EXPECT_EQ(fx::SharedTargetPool::Instance().EntryCount(), poolBefore) << "shared targets still referenced";
@@ -216,11 +235,11 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
     std::printf(
         "soak: %llu frames rendered (%llu host frames), %llu parameter changes, %llu resizes, %llu "
         "release cycles in %.1f s; resident %.1f MiB after warm-up, %.1f MiB peak, %.1f MiB at the end; "
-        "GL objects %d before, %d after\n",
+        "heap in use %.1f MiB after warm-up, %.1f MiB at the end; GL objects %d before, %d after\n",
         static_cast<unsigned long long>(rendered), static_cast<unsigned long long>(frames),
         static_cast<unsigned long long>(changes), static_cast<unsigned long long>(resizes),
-        static_cast<unsigned long long>(cycles), seconds, residentWarm, residentPeak, residentEnd, Total(objectsBefore),
-        Total(objectsAfter));
+        static_cast<unsigned long long>(cycles), seconds, residentWarm, residentPeak, residentEnd, heapWarm, heapEnd,
+        Total(objectsBefore), Total(objectsAfter));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The thermal-camera look on real frames: the effect's main program, exactly as the plugin
-// assembles it, drawn on an EGL context with inputs, mask field, text rows and tracked bodies
-// fed directly, read back as float pixels.
+// The thermal-camera look on real frames: the effect's main program and its HUD layer, exactly
+// as the plugin assembles and draws them, on an EGL context with inputs, mask field, text rows
+// and tracked bodies fed directly, read back as float pixels.
 #include "FloatTexture.h"
 #include "ShaderDrawRig.h"
+#include "framework/MainPassUnits.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/DemoScene.h"
+#include "plugin/HudLayer.h"
 #include "plugin/IMAG_FLIR.h"
 #include "tests/gpu/GoldenImage.h"
 #include "tests/gpu/ScopedEnvironment.h"
@@ -103,9 +105,11 @@ enum Unit : GLuint {
     kRevealUnit,
     kMotionUnit,
     kBrandTexUnit,
+    kHudLayerUnit,  // the plugin binds the HUD layer here
     kBrandLogoUnit,
     kUnitCount
 };
+static_assert(kHudLayerUnit == fx::kUnitEffectLayer, "the layer's unit is the plugin's");
 
 class ThermalLookTest : public ::testing::Test {
 protected:
@@ -115,12 +119,20 @@ protected:
         IMAG_FLIR effect;
         ASSERT_TRUE(
             rig_->Initialise(effect.GetVertexShader(), effect.ComposeFragmentSource(effect.GetFragmentShader())));
+        hudLayer_ = new HudLayer();
+        ASSERT_TRUE(hudLayer_->Build(effect.GetVertexShader(), effect.HudLayerFragmentSource()));
     }
     static void TearDownTestSuite() {
+        if (hudLayer_) hudLayer_->Release();
+        delete hudLayer_;
+        hudLayer_ = nullptr;
         delete rig_;
         rig_ = nullptr;
     }
-    void SetUp() override { ASSERT_NE(rig_, nullptr); }
+    void SetUp() override {
+        ASSERT_NE(rig_, nullptr);
+        ASSERT_NE(hudLayer_, nullptr);
+    }
 
     static Frame Render(const Scene& scene) {
         std::map<std::string, float> params = {
@@ -130,17 +142,22 @@ protected:
         };
         for (const auto& [name, value] : scene.params) params[name] = value;
 
+        // The main program and, as the plugin does, the HUD layer's program get the same values.
+        const auto setUniforms = [&](ffgl::ShaderProgram& p) {
+            for (const auto& [name, value] : params) p.SetFloat(name, value);
+            p.SetFloat("time", scene.time);
+            p.SetVec2("resolution", float(scene.width), float(scene.height));
+            p.SetVec2("maxUV", 1.0f, 1.0f);
+            p.SetVec2("fieldTexel", 1.0f / 480.0f, 1.0f / 270.0f);
+            p.SetFloat("fxInertiaPre", 0.0f);
+            const char* samplers[kUnitCount] = {"inputTexture", "maskField",   "physField",
+                                                "inertiaField", "revealField", "motionField",
+                                                "brandTex",     "hudLayerTex", "brandLogo"};
+            for (GLuint unit = 0; unit < kUnitCount; ++unit) p.SetInt(samplers[unit], int(unit));
+            SetBrandRows(p, scene.brandLines);
+        };
         ffgl::ShaderProgram& p = rig_->Program();
-        for (const auto& [name, value] : params) p.SetFloat(name, value);
-        p.SetFloat("time", scene.time);
-        p.SetVec2("resolution", float(scene.width), float(scene.height));
-        p.SetVec2("maxUV", 1.0f, 1.0f);
-        p.SetVec2("fieldTexel", 1.0f / 480.0f, 1.0f / 270.0f);
-        p.SetFloat("fxInertiaPre", 0.0f);
-        const char* samplers[kUnitCount] = {"inputTexture", "maskField",   "physField", "inertiaField",
-                                            "revealField",  "motionField", "brandTex",  "brandLogo"};
-        for (GLuint unit = 0; unit < kUnitCount; ++unit) p.SetInt(samplers[unit], int(unit));
-        SetBrandRows(p, scene.brandLines);
+        setUniforms(p);
         SetBlobs(p, scene);
 
         const auto zero = [](float, float) { return Rgba{0, 0, 0, 0}; };
@@ -155,7 +172,11 @@ protected:
             glBindTexture(GL_TEXTURE_2D, textures[unit]->Id());
         }
 
+        // Every render draws the layer afresh.
+        static int renders = 0;
+        hudLayer_->Prepare(p, rig_->Quad(), std::to_string(++renders), setUniforms);
         Frame frame{scene.width, scene.height, rig_->Draw(scene.width, scene.height)};
+        hudLayer_->AfterDraw();
         for (GLuint unit = 0; unit < kUnitCount; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, 0);
@@ -193,9 +214,11 @@ private:
     }
 
     static ShaderDrawRig* rig_;
+    static HudLayer* hudLayer_;
 };
 
 ShaderDrawRig* ThermalLookTest::rig_ = nullptr;
+HudLayer* ThermalLookTest::hudLayer_ = nullptr;
 
 // Height of the scan line at time t: it climbs the frame once every 4 s.
 float ScanLineAt(float t) { return t / 4.0f - std::floor(t / 4.0f); }

@@ -1,0 +1,73 @@
+#include "plugin/HudLayer.h"
+
+#include "framework/MainPassUnits.h"
+#include "framework/PassDraw.h"
+
+#include <cmath>
+
+namespace {
+
+// The program's value of a vec2 uniform; `value` stays as it is when the program has none.
+void ReadVec2(ffgl::ShaderProgram& program, const char* name, GLfloat (&value)[2]) {
+    const GLint location = program.Location(name);
+    if (location >= 0) glGetUniformfv(program.Handle(), location, value);
+}
+
+// Side of the layer for a "resolution" component: whole pixels, at least one.
+GLsizei Side(GLfloat resolution) {
+    return std::isfinite(resolution) && resolution >= 1.0f && resolution < 65536.0f
+               ? static_cast<GLsizei>(std::lround(resolution))
+               : 1;
+}
+
+}  // namespace
+
+bool HudLayer::Build(const std::string& vertexSource, const std::string& fragmentSource) {
+    Release();
+    return program_.Compile(vertexSource, fragmentSource);
+}
+
+void HudLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const std::string& content,
+                       const std::function<void(ffgl::ShaderProgram&)>& sendUniforms) {
+    GLfloat resolution[2] = {1.0f, 1.0f};
+    GLfloat maxUV[2] = {1.0f, 1.0f};
+    ReadVec2(main, "resolution", resolution);
+    ReadVec2(main, "maxUV", maxUV);
+    const GLsizei width = Side(resolution[0]);
+    const GLsizei height = Side(resolution[1]);
+    if (target_.Width() != width || target_.Height() != height || !target_.Exists()) {
+        drawnFor_.clear();
+        if (!program_.IsReady() || !target_.Create(width, height, GL_R32F)) {
+            target_.Release();
+            main.SetFloat("hudLayerOn", 0.0f);
+            return;
+        }
+    }
+    std::string drawFor = content;
+    drawFor.append(reinterpret_cast<const char*>(resolution), sizeof resolution);
+    drawFor.append(reinterpret_cast<const char*>(maxUV), sizeof maxUV);
+    if (drawFor != drawnFor_) {
+        program_.SetVec2("resolution", resolution[0], resolution[1]);
+        program_.SetVec2("maxUV", maxUV[0], maxUV[1]);
+        sendUniforms(program_);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        fx::DrawQuadInto(target_, quad, program_, {});
+        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        drawnFor_ = std::move(drawFor);
+        ++draws_;
+    }
+    binding_.emplace();
+    binding_->Bind(fx::kUnitEffectLayer, target_.Texture());
+    main.SetInt("hudLayerTex", static_cast<int>(fx::kUnitEffectLayer));
+    main.SetFloat("hudLayerOn", 1.0f);
+}
+
+void HudLayer::AfterDraw() { binding_.reset(); }
+
+void HudLayer::Release() {
+    binding_.reset();
+    program_.Release();
+    target_.Release();
+    drawnFor_.clear();
+}

@@ -1,0 +1,42 @@
+// The HUD's static layer: the coverage of the look's white HUD strokes but the tracked
+// bodies' (the texts, frames, marks and scales), drawn into a float target of its own only
+// when what it shows changes, and bound for the main pass, which reads one texel per pixel
+// instead of laying the HUD out for every pixel every frame.
+#pragma once
+
+#include "ffgl/gl/OffscreenTarget.h"
+#include "ffgl/gl/ScreenQuad.h"
+#include "ffgl/gl/ShaderProgram.h"
+#include "framework/TextureUnitBindings.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class HudLayer {
+public:
+    // Compiles the layer's program; false leaves none.
+    bool Build(const std::string& vertexSource, const std::string& fragmentSource);
+    // In the main pass, once the main program's uniforms are set. `content` holds everything
+    // the layer shows besides the main draw's size and picture part ("resolution", "maxUV"):
+    // when any of it changed, the layer is drawn again, its program's other uniforms set by
+    // `sendUniforms`. Then the layer is bound for the main program ("hudLayerTex"); where no
+    // layer could be made, "hudLayerOn" is 0 and the main program leaves it out.
+    void Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const std::string& content,
+                 const std::function<void(ffgl::ShaderProgram&)>& sendUniforms);
+    // After the main draw: the layer's unit gets back what it held.
+    void AfterDraw();
+    // Program and target (GL context required); the next Prepare draws the layer afresh.
+    void Release();
+
+    // Times the layer was drawn since construction, for tests: unchanged frames never draw it.
+    uint64_t Draws() const { return draws_; }
+
+private:
+    ffgl::ShaderProgram program_;
+    ffgl::OffscreenTarget target_;
+    std::string drawnFor_;  // the content and size the target holds, empty for none
+    std::optional<fx::TextureUnitBindings> binding_;
+    uint64_t draws_ = 0;
+};
