@@ -57,6 +57,9 @@ struct FrameSize {
 constexpr FrameSize kFullHd{1920, 1080};
 constexpr FrameSize kUltraHd{3840, 2160};
 constexpr int kWarmUpFrames = 3;  // shader compilation happens on first use
+// The effect's main program variant is built in the background and draws once ready; warm-up
+// goes on until it does, for at most this many frames.
+constexpr int kMaxWarmUpFrames = 200;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
@@ -125,16 +128,21 @@ struct Timing {
     int frames = 0;
 };
 
-// Runs warm-up frames, then `frames` timed ones; drawFrame may add to Timing::part itself.
-Timing Measure(HostSide& host, int frames, const std::function<void(const ffgl::TextureRecord&, Timing&)>& drawFrame) {
+// Runs warm-up frames until `settled` (when given) says the case draws as it will from now on,
+// then `frames` timed ones; drawFrame may add to Timing::part itself.
+Timing Measure(HostSide& host, int frames, const std::function<void(const ffgl::TextureRecord&, Timing&)>& drawFrame,
+               const std::function<bool()>& settled = nullptr) {
     Timing timing;
     Timing ignored;
-    for (int i = 0; i < kWarmUpFrames + frames; ++i) {
+    int warmUp = 0;
+    for (int i = 0; timing.frames < frames; ++i) {
         const ffgl::TextureRecord record = host.Frame(i);
         glFinish();
         const Clock::time_point start = Clock::now();
         const double cpuStart = ProcessCpuMilliseconds();
-        Timing& target = i < kWarmUpFrames ? ignored : timing;
+        const bool warming = warmUp < kWarmUpFrames || (settled && !settled() && warmUp < kMaxWarmUpFrames);
+        if (warming) ++warmUp;
+        Timing& target = warming ? ignored : timing;
         drawFrame(record, target);
         glFinish();
         target.total += MillisecondsSince(start);
@@ -144,9 +152,33 @@ Timing Measure(HostSide& host, int frames, const std::function<void(const ffgl::
     return timing;
 }
 
+// An effect that notes which program draws: warm-up lasts until a variant of the main program
+// does, or there is none to wait for.
+template <class Base>
+class Steady : public Base {
+public:
+    uint32_t InitGL(const ffgl::Viewport& viewport) override {
+        const uint32_t result = Base::InitGL(viewport);
+        fullProgram_ = this->MainProgram().Handle();  // outside a frame: the full program
+        return result;
+    }
+    bool Settled() const { return settled_; }
+
+protected:
+    void SetDrawUniforms() override {
+        Base::SetDrawUniforms();
+        settled_ = !ffgl::DriverCompilesInParallel() || this->MainProgramVariant().empty() ||
+                   this->MainProgram().Handle() != fullProgram_;
+    }
+
+private:
+    GLuint fullProgram_ = 0;
+    bool settled_ = false;
+};
+
 // A framework effect whose main pass copies its working input, timing its analysis passes:
 // FieldsReady runs right after them.
-class PassThroughEffect : public FXBase {
+class PassThroughEffect : public Steady<FXBase> {
 public:
     PassThroughEffect() { SetupEffect(ReadBenchFile("FrameBenchPassThrough.glsl"), false, 0, kScopePersonLumaKey); }
 
@@ -226,17 +258,21 @@ Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     return timing;
 }
 
-// Whole frames of an effect as a host runs it; startFrame runs inside each frame's timing,
-// before the effect is called.
-Timing MeasureEffect(HostSide& host, CFFGLPlugin& effect, const std::string& name, int frames,
+// Whole frames of an effect as a host runs it, once it draws with its main program variant;
+// startFrame runs inside each frame's timing, before the effect is called.
+template <class Effect>
+Timing MeasureEffect(HostSide& host, Effect& effect, const std::string& name, int frames,
                      const std::function<void(Timing&)>& startFrame) {
     Require(effect.InitGL(ffgl::Viewport{0, 0, host.size.width, host.size.height}) == ffgl::kSuccess, name.c_str());
     const std::string frameFailure = name + " frame";
     int frame = 0;
-    const Timing timing = Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing& t) {
-        startFrame(t);
-        Require(ProcessFrame(effect, record, frame++) == ffgl::kSuccess, frameFailure.c_str());
-    });
+    const Timing timing = Measure(
+        host, frames,
+        [&](const ffgl::TextureRecord& record, Timing& t) {
+            startFrame(t);
+            Require(ProcessFrame(effect, record, frame++) == ffgl::kSuccess, frameFailure.c_str());
+        },
+        [&] { return effect.Settled(); });
     effect.DeInitGL();
     return timing;
 }
@@ -262,7 +298,7 @@ void Apply(IMAG_FLIR& effect, const std::vector<Setting>& settings) {
 }
 
 Timing MeasureFlir(HostSide& host, int frames, const std::vector<Setting>& settings) {
-    IMAG_FLIR effect;
+    Steady<IMAG_FLIR> effect;
     Apply(effect, settings);
     return MeasureEffect(host, effect, "NX7 FLIR", frames, [](Timing&) {});
 }
@@ -421,14 +457,14 @@ private:
 StageClock* StageClock::active_ = nullptr;
 
 // The NX7 FLIR effect with its tracking hook marked on the stage clock.
-class StagedFlir : public IMAG_FLIR {
+class StagedFlir : public Steady<IMAG_FLIR> {
 public:
     explicit StagedFlir(StageClock& clock) : clock_(clock) {}
 
 protected:
     void FieldsReady() override {
         clock_.Mark("tracking");
-        IMAG_FLIR::FieldsReady();
+        Steady<IMAG_FLIR>::FieldsReady();
         clock_.Mark("main");
     }
 
@@ -447,12 +483,15 @@ std::map<std::string, StageTimes> MeasureStages(HostSide& host, int frames) {
     StagedFlir effect(clock);
     Apply(effect, kGoalSettings);
     Require(effect.InitGL(ffgl::Viewport{0, 0, host.size.width, host.size.height}) == ffgl::kSuccess, "staged");
-    for (int i = 0; i < kWarmUpFrames + frames; ++i) {
-        if (i == kWarmUpFrames) clock.Reset();
+    int warmUp = 0;
+    for (int i = 0; i < warmUp + frames; ++i) {
+        const bool warming = warmUp < kWarmUpFrames || (!effect.Settled() && warmUp < kMaxWarmUpFrames);
+        if (warming) ++warmUp;
         const ffgl::TextureRecord record = host.Frame(i);
         clock.StartFrame();
         Require(ProcessFrame(effect, record, i) == ffgl::kSuccess, "staged frame");
         clock.EndFrame();
+        if (warming) clock.Reset();
     }
     effect.DeInitGL();
     std::map<std::string, StageTimes> stages;
