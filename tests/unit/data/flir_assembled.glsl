@@ -1141,15 +1141,18 @@ float bodyLabel( Hud H, int i )
 // Head bracket and body temperature of every tracked body. The loop only finds which
 // labels cover P; at most two of them are drawn (three labels overlapping at one pixel
 // would take heads nearly on top of each other), so the text is set up once, not per body.
+// The loop runs to the body count, not to MAXB with a break: a loop of constant length is
+// unrolled by the compiler, and a renderer without real branches then works through all
+// MAXB bodies for every pixel.
 float trackedBodies( Hud H )
 {
     float ink = 0.0;
     int labelA = -1;
     int labelB = -1;
     float th = 0.9 * H.h;
-    for ( int i = 0; i < MAXB; ++i )
+    int bodies = min( blobCount, MAXB );
+    for ( int i = 0; i < bodies; ++i )
     {
-        if ( i >= blobCount ) break;
         float fade = blobInfo[i].x;
         if ( fade < 0.02 ) continue;
         vec3 head = bodyHead( i );
