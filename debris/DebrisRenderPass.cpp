@@ -17,9 +17,7 @@ int RowIndex(int row) { return std::clamp(row, 0, kMaterialCount - 1); }
 
 // The composition's text with the material's constants right after the version line.
 std::string PiecesText(int row) {
-    std::string text = fx::InternalFragmentText("debris/DebrisRenderPass.glsl");
-    text.insert(text.find('\n') + 1, MaterialConstants(MaterialRow(row)));
-    return text;
+    return fx::InternalFragmentText("debris/DebrisRenderPass.glsl", MaterialConstants(MaterialRow(row)));
 }
 
 }  // namespace

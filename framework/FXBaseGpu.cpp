@@ -141,6 +141,8 @@ GLuint FXBase::RunInputStage(const FrameValues& frame) {
         request.size.width = std::min(request.size.width, frame.scaled.width);
         request.size.height = std::min(request.size.height, frame.scaled.height);
     }
+    request.resample = request.size.width != static_cast<int>(frame.input.hardwareWidth) ||
+                       request.size.height != static_cast<int>(frame.input.hardwareHeight);
     return gpu_.input.Run(Quad(), frame.input.handle, request);
 }
 

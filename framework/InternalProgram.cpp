@@ -25,17 +25,17 @@ std::string WithIncludes(std::string text) {
 
 }  // namespace
 
-std::string InternalFragmentText(const std::string& fragmentResource) {
+std::string InternalFragmentText(const std::string& fragmentResource, const std::string& lines) {
     std::string text = WithIncludes(std::string(embedded::Resource(fragmentResource)));
     const size_t afterVersion = text.find('\n');
     if (afterVersion != std::string::npos)
-        text.insert(afterVersion + 1, embedded::Resource("framework/InternalCommon.glsl"));
+        text.insert(afterVersion + 1, lines + std::string(embedded::Resource("framework/InternalCommon.glsl")));
     return text;
 }
 
 bool InternalProgram::Compile() {
     const std::string vertex(embedded::Resource("framework/InternalVertex.glsl"));
-    failed_ = !program_.Compile(vertex, InternalFragmentText(fragmentResource_));
+    failed_ = !program_.Compile(vertex, InternalFragmentText(fragmentResource_, lines_));
     return !failed_;
 }
 

@@ -9,16 +9,19 @@
 
 namespace fx {
 
-// The fragment text compiled for a pass resource: the resource with the functions shared by
-// every pass (framework/InternalCommon.glsl) put right after its first line, the #version
-// line, and each line `#include "name"` replaced by the embedded resource of that name (which
-// includes nothing itself), for code a few passes share. A text without a line break (a
-// missing resource) is returned unchanged.
-std::string InternalFragmentText(const std::string& fragmentResource);
+// The fragment text compiled for a pass resource: the resource with `lines` (#define lines or
+// constants, each ended by a line break) and the functions shared by every pass
+// (framework/InternalCommon.glsl) put right after its first line, the #version line, and each
+// line `#include "name"` replaced by the embedded resource of that name (which includes
+// nothing itself), for code a few passes share. A text without a line break (a missing
+// resource) is returned unchanged.
+std::string InternalFragmentText(const std::string& fragmentResource, const std::string& lines = std::string());
 
 class InternalProgram {
 public:
-    explicit InternalProgram(std::string fragmentResource) : fragmentResource_(std::move(fragmentResource)) {}
+    // `lines` go in front of the resource's text as InternalFragmentText puts them.
+    explicit InternalProgram(std::string fragmentResource, std::string lines = std::string())
+        : fragmentResource_(std::move(fragmentResource)), lines_(std::move(lines)) {}
 
     // Compiles now; false after a compile or link error (already reported).
     bool Compile();
@@ -33,6 +36,7 @@ public:
 
 private:
     std::string fragmentResource_;
+    std::string lines_;
     ffgl::ShaderProgram program_;
     bool failed_ = false;
 };

@@ -4,8 +4,9 @@
 
 namespace fx {
 
-void EdgeStabilisationPass::Draw(const ffgl::ScreenQuad& quad, GLuint hostInput, PingPongPair& stabilised, float amin) {
-    ffgl::ShaderProgram& p = program_.Program();
+void EdgeStabilisationPass::Draw(const ffgl::ScreenQuad& quad, GLuint hostInput, PingPongPair& stabilised, float amin,
+                                 bool resample) {
+    ffgl::ShaderProgram& p = (resample ? resampled_ : sameSize_).Program();
     p.SetFloat("amin", amin);
     p.SetFloat("warm", stabilised.WarmUp().Uniform());
     DrawQuadInto(stabilised.Next(), quad, p,

@@ -14,8 +14,11 @@ void main()
     // The history has the target's size, so its texel is fetched directly; so is the input's
     // when it has that size too (no reduced render scale), whatever its host filtering.
     ivec2 t = ivec2(gl_FragCoord.xy);
-    vec4 c = textureSize(inputTexture, 0) == textureSize(prevTex, 0) ? texelFetch(inputTexture, t, 0)
-                                                                     : texture(inputTexture, uv);
+#ifdef FX_SAME_SIZE
+    vec4 c = texelFetch(inputTexture, min(t, textureSize(inputTexture, 0) - 1), 0);
+#else
+    vec4 c = texture(inputTexture, uv);
+#endif
     vec4 p = texelFetch(prevTex, t, 0);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
     float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;

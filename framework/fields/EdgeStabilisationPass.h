@@ -10,13 +10,21 @@ namespace fx {
 
 class EdgeStabilisationPass {
 public:
-    bool Compile() { return program_.Compile(); }
-    void Release() { program_.Release(); }
+    bool Compile() { return sameSize_.Compile() && resampled_.Compile(); }
+    void Release() {
+        sameSize_.Release();
+        resampled_.Release();
+    }
 
-    void Draw(const ffgl::ScreenQuad& quad, GLuint hostInput, PingPongPair& stabilised, float amin);
+    // `resample`: the input's size is not the pair's, so it is sampled at each pixel's position
+    // instead of fetched texel by texel.
+    void Draw(const ffgl::ScreenQuad& quad, GLuint hostInput, PingPongPair& stabilised, float amin, bool resample);
 
 private:
-    InternalProgram program_{"framework/fields/EdgeStabilisationPass.glsl"};
+    // One text, two programs: a renderer without real branches would pay for both ways of
+    // reading the input on every pixel if the choice were made in the shader.
+    InternalProgram sameSize_{"framework/fields/EdgeStabilisationPass.glsl", "#define FX_SAME_SIZE\n"};
+    InternalProgram resampled_{"framework/fields/EdgeStabilisationPass.glsl"};
 };
 
 }  // namespace fx

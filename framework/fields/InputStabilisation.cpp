@@ -24,7 +24,7 @@ GLuint InputStabilisation::Run(const ffgl::ScreenQuad& quad, GLuint hostInput, c
     if (!EnsureStabilisedTargets(request.size)) return hostInput;
     const bool revealRuns = request.reveal && revealPass_.EnsureCompiled() && EnsureRevealTargets();
 
-    stabilisation_.Draw(quad, hostInput, stabilised_, request.amin);
+    stabilisation_.Draw(quad, hostInput, stabilised_, request.amin, request.resample);
     if (revealRuns) {
         const bool warm = reveal_.WarmUp().Warm() && stabilised_.WarmUp().Warm();
         revealPass_.Draw(quad, stabilised_, reveal_, request.revealThr, request.revealDecay, warm);

@@ -23,6 +23,7 @@ public:
         float revealThr;    // change threshold of the reveal
         float revealDecay;  // per-frame trail decay of the reveal
         GridSize size;      // stabilised input size for this frame
+        bool resample;      // the input's size is not `size`
     };
 
     bool Compile() { return stabilisation_.Compile(); }

@@ -64,6 +64,31 @@ TEST_F(EdgeStabilisation, VanishingPixelKeepsItsColourWhileItFades) {
     EXPECT_NEAR(output.At(16, 8)[0] / 255.0f, t[0], 0.5f * kByte);
 }
 
+// A checkerboard of single pixels: kept pixel for pixel at full scale, where the input is
+// fetched texel by texel; sampled between its pixels at "50%", where the pair is half the size.
+TEST_F(EdgeStabilisation, FullScaleKeepsEveryPixelAndHalfScaleSamplesBetweenThem) {
+    host::Picture checker(32, 16);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 32; ++x) {
+            uint8_t* p = checker.At(x, y);
+            p[0] = p[1] = p[2] = (x + y) % 2 ? 204 : 51;
+            p[3] = 255;
+        }
+    rig_.Frame(checker);
+    const rig::Field full = rig_.StabilisedInput();
+    ASSERT_EQ(full.width, 32);
+    for (int y = 0; y < 16; ++y)  // the field's rows run bottom first, the picture's top first
+        for (int x = 0; x < 32; ++x)
+            ASSERT_NEAR(full.At(x, y)[0], (x + 15 - y) % 2 ? 0.8f : 0.2f, 0.5f * kByte) << x << "," << y;
+
+    rig_.Set("Render_Scale", 3.0f);  // "50%"
+    rig_.Frame(checker);
+    const rig::Field half = rig_.StabilisedInput();
+    ASSERT_EQ(half.width, 16);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) ASSERT_NEAR(half.At(x, y)[0], 0.5f, 1.0f * kByte) << x << "," << y;
+}
+
 TEST_F(EdgeStabilisation, NothingRunsUnderFullFrameOrWithoutSmoothing) {
     struct Case {
         const char* what;
