@@ -167,10 +167,7 @@ void FXBase::RunFieldPasses(const FrameValues& frame) {
 
     if (Options().motionField) {
         fx::MotionPass::Inputs motion{};
-        motion.inputTexture = frame.workingInput;
-        motion.maxU = frame.maxU;
-        motion.maxV = frame.maxV;
-        motion.fieldTexel = frame.fieldTexel;
+        motion.maskField = fields.mask.Texture();
         motion.sens = ParamValueOr("Motion_Sens", 0.5f);
         motion.decay = fx::DecayPerFrame(ParamValueOr("Motion_Decay", 0.9f), previousDt);
         g.motionPass.Draw(Quad(), fields.motion, motion);

@@ -12,11 +12,9 @@ namespace fx {
 class MotionPass {
 public:
     struct Inputs {
-        GLuint inputTexture;
-        float maxU, maxV;
-        TexelSize fieldTexel;
-        float sens;   // `Motion_Sens`
-        float decay;  // per-frame trail decay, already adjusted to the frame step
+        GLuint maskField;  // this frame's mask field (its a: the input's luma), before smoothing
+        float sens;        // `Motion_Sens`
+        float decay;       // per-frame trail decay, already adjusted to the frame step
     };
 
     bool Compile() { return program_.Compile(); }

@@ -209,6 +209,21 @@ TEST(MotionField, ThresholdFollowsSensitivity) {
     EXPECT_LT(raw, 0.8f);
 }
 
+// The luma reference is the luma of the input's colours as stored (premultiplied, not divided
+// by alpha), a translucent input and a fully transparent one alike.
+TEST(MotionField, LumaReferenceIsTheStoredColoursLuma) {
+    rig::Rig r(160, 16);
+    const uint8_t stored[][4] = {{120, 60, 30, 128}, {0, 0, 0, 0}, {255, 255, 255, 255}};
+    for (const auto& colour : stored) {
+        host::Picture picture(160, 16);
+        for (uint32_t y = 0; y < 16; ++y)
+            for (uint32_t x = 0; x < 160; ++x) std::copy(colour, colour + 4, picture.At(x, y));
+        r.Frame(picture);
+        const float expected = (0.299f * colour[0] + 0.587f * colour[1] + 0.114f * colour[2]) / 255.0f;
+        EXPECT_NEAR(r.MotionField().AtUV(0.5f, 0.5f)[2], expected, kHalfFloatTolerance) << int(colour[3]);
+    }
+}
+
 // A resize re-creates the field targets: the motion trail starts from zero and
 // the motion field ignores changes for two frames while its luma reference fills in again.
 TEST(MotionField, ResizeRestartsTheTrail) {
