@@ -176,12 +176,11 @@ private:
     bool settled_ = false;
 };
 
-// A framework effect whose main pass copies its working input, timing its analysis passes:
-// FieldsReady runs right after them.
-class PassThroughEffect : public Steady<FXBase> {
+// An effect that also times its analysis passes within the frame: from the frame's start to
+// the FieldsReady hook, which runs right after them, into Timing::part.
+template <class Base>
+class AnalysisTimed : public Steady<Base> {
 public:
-    PassThroughEffect() { SetupEffect(ReadBenchFile("FrameBenchPassThrough.glsl"), false, 0, kScopePersonLumaKey); }
-
     void StartFrame(Timing& timing) {
         timing_ = &timing;
         frameStart_ = Clock::now();
@@ -193,12 +192,19 @@ protected:
         glFinish();
         timing_->part += MillisecondsSince(frameStart_);
         timing_->partCpu += ProcessCpuMilliseconds() - frameStartCpu_;
+        Base::FieldsReady();
     }
 
 private:
     Timing* timing_ = nullptr;
     Clock::time_point frameStart_;
     double frameStartCpu_ = 0.0;
+};
+
+// A framework effect whose main pass copies its working input.
+class PassThroughEffect : public AnalysisTimed<FXBase> {
+public:
+    PassThroughEffect() { SetupEffect(ReadBenchFile("FrameBenchPassThrough.glsl"), false, 0, kScopePersonLumaKey); }
 };
 
 uint32_t ProcessFrame(CFFGLPlugin& effect, const ffgl::TextureRecord& record, int frame) {
@@ -298,9 +304,9 @@ void Apply(IMAG_FLIR& effect, const std::vector<Setting>& settings) {
 }
 
 Timing MeasureFlir(HostSide& host, int frames, const std::vector<Setting>& settings) {
-    Steady<IMAG_FLIR> effect;
+    AnalysisTimed<IMAG_FLIR> effect;
     Apply(effect, settings);
-    return MeasureEffect(host, effect, "NX7 FLIR", frames, [](Timing&) {});
+    return MeasureEffect(host, effect, "NX7 FLIR", frames, [&](Timing& t) { effect.StartFrame(t); });
 }
 
 // The figure as the person: the scene's background stays below this luma.
@@ -554,7 +560,8 @@ int main(int argc, char** argv) {
         Require(quad.Initialise(), "screen quad");
 
         Print("copy", MeasureCopy(host, quad, frames), "plain copy pass");
-        Print("iron", MeasureIron(host, quad, frames), "single-pass iron palette on luma");
+        const Timing iron = MeasureIron(host, quad, frames);
+        Print("iron", iron, "single-pass iron palette on luma");
         const Timing framework = MeasureFramework(host, frames);
         Timing analysis;
         analysis.total = framework.part;
@@ -562,7 +569,13 @@ int main(int argc, char** argv) {
         analysis.frames = framework.frames;
         Print("analysis", analysis, "stabilisation, mask, blurs, smoothing, motion, physics");
         Print("framework", framework, "whole framework frame, main pass a plain copy");
-        Print("flir", MeasureFlir(host, frames, kGoalSettings), "whole NX7 FLIR frame, Scope \"Person\", defaults");
+        const Timing flir = MeasureFlir(host, frames, kGoalSettings);
+        Print("flir", flir, "whole NX7 FLIR frame, Scope \"Person\", defaults");
+        std::printf("%-10s %8.1f ms/frame %8.1f CPU ms/frame   its analysis passes: %.0f %% (CPU %.0f %%)\n", "",
+                    flir.part / flir.frames, flir.partCpu / flir.frames, 100.0 * flir.part / flir.total,
+                    100.0 * flir.partCpu / flir.cpu);
+        std::printf("%-10s %8.1fx          %8.1fx            the whole frame, times the iron mapping\n", "",
+                    flir.total / iron.total, flir.cpu / iron.cpu);
         const Timing off = MeasureFlir(
             host, frames, {{"Scope", kPerson}, {"Mask_Source", kLumaKeySource}, {"Luma_Key", kFigureLumaKey}});
         Print("no debris", off, "NX7 FLIR on the moving figure, debris off");

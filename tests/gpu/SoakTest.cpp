@@ -33,9 +33,14 @@
 namespace {
 
 constexpr uint64_t kShortRunFrames = 16;
-// Resident memory may grow this much over a long run (allocator slack, driver caches) and
-// still count as flat; a leak of one small frame's targets per cycle passes it within a few
-// hundred cycles.
+// Both figures are taken with no instance alive, after the warm-up and at the end, and may grow
+// this much and still count as flat. The heap in use is the leak's measure: it grows by what
+// is never given back, whoever allocated it. Resident memory is measured once the allocator has
+// returned its free pages, and also holds what the driver maps for itself (compiled shader
+// code, for one). The driver's own caches fill up during the warm-up: a 10,000-frame run ends
+// within a few MiB of its warm-up figures, so a leak of one small frame's targets per release
+// cycle passes these margins within a few hundred cycles.
+constexpr double kHeapMarginMiB = 8.0;
 constexpr double kResidentMarginMiB = 24.0;
 // Below this many frames the first uses of sizes, programs and fonts still raise the resident
 // memory, so only longer runs hold it to the margin.
@@ -205,8 +210,14 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
                 ++rendered;
             }
             if (frame == frames / 10) {
+                // Measured without instances, as at the end; they come back at once.
+                const bool live[2] = {slots[0].instance != nullptr, slots[1].instance != nullptr};
+                for (Slot& slot : slots) slot.instance.reset();
                 residentWarm = ResidentMiB();
                 heapWarm = HeapInUseMiB();
+                for (int i = 0; i < 2; ++i) {
+                    if (live[i]) make(slots[i]);
+                }
             }
             if (frame > 0 && frame % kReportEvery == 0) {
                 const double resident = ResidentMiB();
@@ -218,17 +229,18 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
                 std::fflush(stdout);
             }
         }
-        for (Slot& slot : slots)
-            if (slot.instance) slot.instance->Close();
+        for (Slot& slot : slots) slot.instance.reset();
     } catch (const host::HostError& error) {
         FAIL() << error.what();
     }
     const double residentEnd = ResidentMiB();
     const double heapEnd = HeapInUseMiB();
+    residentPeak = std::max({residentPeak, residentWarm, residentEnd});
     const std::vector<int> objectsAfter = LiveGlObjects();
     EXPECT_EQ(CountDifference(objectsBefore, objectsAfter), "") << "GL objects left behind";
     EXPECT_EQ(fx::SharedTargetPool::Instance().EntryCount(), poolBefore) << "shared targets still referenced";
     if (!kSanitized && frames >= kResidentCheckFrames) {
+        EXPECT_LT(heapEnd - heapWarm, kHeapMarginMiB) << "heap in use grew";
         EXPECT_LT(residentEnd - residentWarm, kResidentMarginMiB) << "resident memory grew";
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
