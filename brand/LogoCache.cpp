@@ -1,5 +1,6 @@
 #include "brand/LogoCache.h"
 
+#include "brand/LogoPath.h"
 #include "brand/LogoPicture.h"
 #include "ffgl/gl/ScopedBindings.h"
 #include "framework/MainPassUnits.h"
@@ -50,7 +51,7 @@ GLuint MakeTexture(int width, int height, const uint8_t* rgba) {
 }
 
 void Log(const std::string& path, const std::string& reason) {
-    platform::DebugOutput("NX7 logo: \"" + path + "\" not shown: " + reason + "\n");
+    platform::DebugOutput("NX7 logo: \"" + LoggablePath(path) + "\" not shown: " + reason + "\n");
 }
 
 // Fills the entry from its file, or leaves it without a picture.

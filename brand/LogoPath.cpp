@@ -11,6 +11,23 @@ bool IsLeadingJunk(char c) { return c == ' ' || c == '"' || c == '\''; }
 
 }  // namespace
 
+std::string LoggablePath(std::string_view path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : path.substr(0, kLoggedPathBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        } else {
+            shown += c;
+        }
+    }
+    if (path.size() > kLoggedPathBytes) shown += "...";
+    return shown;
+}
+
 std::string CleanLogoPath(std::string_view text) {
     while (!text.empty() && IsTrailingJunk(text.back())) text.remove_suffix(1);
     while (!text.empty() && IsLeadingJunk(text.front())) text.remove_prefix(1);

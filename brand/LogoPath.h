@@ -11,6 +11,12 @@
 // quotes removed, then a leading "file://" removed (nothing else of a URL is interpreted).
 std::string CleanLogoPath(std::string_view text);
 
+// The path as a log line shows it: control characters (line breaks, terminal escapes) as
+// \xNN, so that a host's text can neither forge nor garble log lines, and at most
+// kLoggedPathBytes bytes of it, then "...".
+constexpr size_t kLoggedPathBytes = 300;
+std::string LoggablePath(std::string_view path);
+
 // modified seconds × 1000003 + size + 1, wrapping like signed 64-bit arithmetic; 0 is kept for
 // "no file".
 int64_t LogoFileSignature(int64_t modifiedSeconds, uint64_t size);

@@ -1,7 +1,8 @@
 // A host that leaves odd GL state behind before every call (blending with odd factors,
-// scissor and depth test, face culling, a partial colour mask, its own vertex array, buffers
-// and textures on every unit, pixel-store row lengths and skips, another active unit, sRGB
-// writes, an odd viewport outside frame calls): the plugin's frames must be exactly those a
+// scissor, depth and stencil test, face culling, a partial colour mask, a logic op, lines for
+// polygons, rasterizer discard, a sample mask and alpha to coverage, its own vertex array,
+// buffers and textures on every unit, pixel-store row lengths and skips, another active unit,
+// sRGB writes, an odd viewport outside frame calls): the plugin's frames must be exactly those a
 // tidy host gets, and every item of that state must be as the host left it after each call.
 #include "host/EglContext.h"
 #include "host/HostError.h"
@@ -86,6 +87,15 @@ public:
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT_AND_BACK);
         glEnable(GL_FRAMEBUFFER_SRGB);
+        glEnable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GL_XOR);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        glEnable(GL_RASTERIZER_DISCARD);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_NEVER, 1, 0xFF);
+        glEnable(GL_SAMPLE_MASK);
+        glSampleMaski(0, 0);
+        glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         glClearColor(0.9f, 0.1f, 0.4f, 0.7f);
         for (GLenum name : {GL_PACK_ROW_LENGTH, GL_UNPACK_ROW_LENGTH}) glPixelStorei(name, 37);
         for (GLenum name : {GL_PACK_SKIP_ROWS, GL_UNPACK_SKIP_ROWS}) glPixelStorei(name, 3);
@@ -118,6 +128,15 @@ public:
         glDisable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDisable(GL_FRAMEBUFFER_SRGB);
+        glDisable(GL_COLOR_LOGIC_OP);
+        glLogicOp(GL_COPY);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glDisable(GL_RASTERIZER_DISCARD);
+        glDisable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0xFFFFFFFF);
+        glDisable(GL_SAMPLE_MASK);
+        glSampleMaski(0, 0xFFFFFFFF);
+        glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         for (GLenum name : {GL_PACK_ROW_LENGTH, GL_UNPACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_UNPACK_SKIP_ROWS,
                             GL_PACK_SKIP_PIXELS, GL_UNPACK_SKIP_PIXELS})

@@ -74,4 +74,21 @@ TEST(LogoPathTest, AnEmptyRequestTakesTheFirstNameInTheFirstFolderThatHasOne) {
     EXPECT_NE(found.signature, 0);
 }
 
+// A host's text reaches the log only as one line of printable text.
+TEST(LogoPathTest, LoggedPathsShowControlCharactersAsCodesAndAreCut) {
+    const struct {
+        std::string path;
+        std::string shown;
+    } cases[] = {
+        {"C:/Show/logo.png", "C:/Show/logo.png"},
+        {"a\nNX7 logo: forged line", "a\\x0ANX7 logo: forged line"},
+        {std::string("\x1B[2Jx\x7F\x01", 7), "\\x1B[2Jx\\x7F\\x01"},
+        {"Caf\xC3\xA9/logo.png", "Caf\xC3\xA9/logo.png"},  // UTF-8 as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoggablePath(c.path), c.shown);
+    const std::string longPath(kLoggedPathBytes + 50, 'p');
+    EXPECT_EQ(LoggablePath(longPath), std::string(kLoggedPathBytes, 'p') + "...");
+    EXPECT_EQ(LoggablePath(std::string(kLoggedPathBytes, 'p')), std::string(kLoggedPathBytes, 'p'));
+}
+
 }  // namespace
