@@ -14,38 +14,19 @@ source_dir=${1:?source dir}
 build_dir=${2:?mingw build dir}
 check=${3:?render check tool}
 linux_plugin=${4:?linux plugin}
-skip=77
-compiler=x86_64-w64-mingw32-g++-posix
 width=160
 height=90
 frames=4
 start=1.0
 fps=30
 
-if ! command -v "$compiler" > /dev/null; then
-    echo "SKIP: $compiler not found; install g++-mingw-w64-x86-64"
-    exit $skip
-fi
-wine=$(command -v wine64 || command -v wine || true)
-if [ -z "$wine" ] && [ -x /usr/lib/wine/wine64 ]; then
-    wine=/usr/lib/wine/wine64  # Debian's wine64 package without the wine launcher package
-fi
-if [ -z "$wine" ] || ! command -v Xvfb > /dev/null; then
-    echo "SKIP: wine64 or Xvfb not found; install wine64 and xvfb to render with the Windows DLL"
-    exit $skip
-fi
-wineserver=$(command -v wineserver || true)
-[ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
-
-dll="$build_dir/NX7FLIR.dll"
-[ -f "$dll" ] || { echo "FAIL: $dll not built; run check-windows-dll.sh first" >&2; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=windows-dll-tools.sh
+source "$(dirname "$0")/windows-dll-tools.sh"
+require_windows_tools xvfb
+require_dll "$build_dir"
 
 host="$build_dir/dll_render.exe"
-host_source="$source_dir/tests/windows/DllRender.cpp"
-if [ ! "$host" -nt "$host_source" ] || [ ! "$host" -nt "$source_dir/ffgl/Abi.h" ]; then
-    "$compiler" -std=c++17 -O1 -Wall -Wextra -Wshadow -static -I"$source_dir" "$host_source" -o "$host" \
-        -lopengl32 -lgdi32 -luser32
-fi
+build_windows_host "$source_dir" "$source_dir/tests/windows/DllRender.cpp" "$host" -lopengl32 -lgdi32 -luser32
 
 # Both libraries take the frame clock from the host's time, not from the wall clock, so the
 # two runs show their frames at the same moments.
@@ -73,11 +54,8 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -s "$display_file" ] || { echo "FAIL: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$display_file")"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono/Gecko installer prompts in a fresh prefix
-
-windows_path() { printf 'Z:%s' "$(realpath "$1")" | tr '/' '\\'; }
+DISPLAY=":$(head -n1 "$display_file")"
+export DISPLAY
 
 timeout 240 "$wine" "$host" "$(windows_path "$dll")" "$(windows_path "$work/input.rgba")" \
     $width $height $frames $start $fps "$(windows_path "$work")\\output.rgba"
