@@ -31,6 +31,7 @@
 #include "host/OutputFramebuffer.h"
 #include "host/Picture.h"
 #include "plugin/IMAG_FLIR.h"
+#include "tests/gpu/GlewHook.h"
 
 #include <time.h>
 #include <algorithm>
@@ -337,18 +338,8 @@ public:
                                               "physics",   "inertia", "tracking", "main"};
     static constexpr int kAnalysisStages = 8;
 
-    StageClock() : useProgram_(__glewUseProgram), shaderSource_(__glewShaderSource), attachShader_(__glewAttachShader) {
-        active_ = this;
-        __glewUseProgram = &Use;
-        __glewShaderSource = &Source;
-        __glewAttachShader = &Attach;
-    }
-    ~StageClock() {
-        __glewUseProgram = useProgram_;
-        __glewShaderSource = shaderSource_;
-        __glewAttachShader = attachShader_;
-        active_ = nullptr;
-    }
+    StageClock() { active_ = this; }
+    ~StageClock() { active_ = nullptr; }
     StageClock(const StageClock&) = delete;
     StageClock& operator=(const StageClock&) = delete;
 
@@ -385,19 +376,19 @@ private:
         text.clear();
         for (GLsizei i = 0; i < count; ++i)
             text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
-        active_->shaderSource_(shader, count, strings, lengths);
+        active_->shaderSource_.Original()(shader, count, strings, lengths);
     }
     static void GLAPIENTRY Attach(GLuint program, GLuint shader) {
         active_->stages_.erase(program);
         active_->programTexts_[program] += active_->shaderTexts_[shader];
-        active_->attachShader_(program, shader);
+        active_->attachShader_.Original()(program, shader);
     }
 
     void OnUse(GLuint program) {
         Book();
         const std::string& stage = StageOf(program);
         if (!stage.empty()) stage_ = stage;
-        useProgram_(program);
+        useProgram_.Original()(program);
     }
 
     void Book() {
@@ -446,9 +437,9 @@ private:
     };
 
     static StageClock* active_;
-    PFNGLUSEPROGRAMPROC useProgram_;
-    PFNGLSHADERSOURCEPROC shaderSource_;
-    PFNGLATTACHSHADERPROC attachShader_;
+    GlewHook<PFNGLUSEPROGRAMPROC> useProgram_{__glewUseProgram, &Use};
+    GlewHook<PFNGLSHADERSOURCEPROC> shaderSource_{__glewShaderSource, &Source};
+    GlewHook<PFNGLATTACHSHADERPROC> attachShader_{__glewAttachShader, &Attach};
     std::map<GLuint, std::string> shaderTexts_;
     std::map<GLuint, std::string> programTexts_;
     std::map<GLuint, std::string> stages_;

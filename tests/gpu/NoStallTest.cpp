@@ -9,6 +9,7 @@
 #include "host/EglContext.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
+#include "tests/gpu/GlewHook.h"
 
 #include <gtest/gtest.h>
 
@@ -83,42 +84,14 @@ namespace {
 // Swaps GLEW's pointers of the calls that can wait for ones that record them, for its lifetime.
 class GlewCallLog {
 public:
-    GlewCallLog()
-        : clientWaitSync_(__glewClientWaitSync),
-          mapBufferRange_(__glewMapBufferRange),
-          mapBuffer_(__glewMapBuffer),
-          getBufferSubData_(__glewGetBufferSubData),
-          queryiv_(__glewGetQueryObjectiv),
-          queryuiv_(__glewGetQueryObjectuiv),
-          queryi64v_(__glewGetQueryObjecti64v),
-          queryui64v_(__glewGetQueryObjectui64v) {
-        active_ = this;
-        __glewClientWaitSync = &ClientWaitSync;
-        __glewMapBufferRange = &MapBufferRange;
-        __glewMapBuffer = &MapBuffer;
-        __glewGetBufferSubData = &GetBufferSubData;
-        __glewGetQueryObjectiv = &Queryiv;
-        __glewGetQueryObjectuiv = &Queryuiv;
-        __glewGetQueryObjecti64v = &Queryi64v;
-        __glewGetQueryObjectui64v = &Queryui64v;
-    }
-    ~GlewCallLog() {
-        __glewClientWaitSync = clientWaitSync_;
-        __glewMapBufferRange = mapBufferRange_;
-        __glewMapBuffer = mapBuffer_;
-        __glewGetBufferSubData = getBufferSubData_;
-        __glewGetQueryObjectiv = queryiv_;
-        __glewGetQueryObjectuiv = queryuiv_;
-        __glewGetQueryObjecti64v = queryi64v_;
-        __glewGetQueryObjectui64v = queryui64v_;
-        active_ = nullptr;
-    }
+    GlewCallLog() { active_ = this; }
+    ~GlewCallLog() { active_ = nullptr; }
     GlewCallLog(const GlewCallLog&) = delete;
     GlewCallLog& operator=(const GlewCallLog&) = delete;
 
 private:
     static GLenum GLAPIENTRY ClientWaitSync(GLsync sync, GLbitfield flags, GLuint64 timeout) {
-        const GLenum status = active_->clientWaitSync_(sync, flags, timeout);
+        const GLenum status = active_->clientWaitSync_.Original()(sync, flags, timeout);
         StallLog& log = Log();
         if (log.Counting()) {
             ++(timeout == 0 ? log.polls : log.waitingPolls);
@@ -136,42 +109,42 @@ private:
     }
     static void* GLAPIENTRY MapBufferRange(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
         NoteMapping();
-        return active_->mapBufferRange_(target, offset, length, access);
+        return active_->mapBufferRange_.Original()(target, offset, length, access);
     }
     static void* GLAPIENTRY MapBuffer(GLenum target, GLenum access) {
         NoteMapping();
-        return active_->mapBuffer_(target, access);
+        return active_->mapBuffer_.Original()(target, access);
     }
     static void GLAPIENTRY GetBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, void* data) {
         if (Log().Counting()) ++Log().bufferReads;
-        active_->getBufferSubData_(target, offset, size, data);
+        active_->getBufferSubData_.Original()(target, offset, size, data);
     }
     static void GLAPIENTRY Queryiv(GLuint id, GLenum pname, GLint* params) {
-        active_->queryiv_(id, pname, params);
+        active_->queryiv_.Original()(id, pname, params);
         if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
     }
     static void GLAPIENTRY Queryuiv(GLuint id, GLenum pname, GLuint* params) {
-        active_->queryuiv_(id, pname, params);
+        active_->queryuiv_.Original()(id, pname, params);
         if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
     }
     static void GLAPIENTRY Queryi64v(GLuint id, GLenum pname, GLint64* params) {
-        active_->queryi64v_(id, pname, params);
+        active_->queryi64v_.Original()(id, pname, params);
         if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
     }
     static void GLAPIENTRY Queryui64v(GLuint id, GLenum pname, GLuint64* params) {
-        active_->queryui64v_(id, pname, params);
+        active_->queryui64v_.Original()(id, pname, params);
         if (Log().Counting()) Log().NoteQueryRead(id, pname, *params != 0);
     }
 
     static GlewCallLog* active_;
-    PFNGLCLIENTWAITSYNCPROC clientWaitSync_;
-    PFNGLMAPBUFFERRANGEPROC mapBufferRange_;
-    PFNGLMAPBUFFERPROC mapBuffer_;
-    PFNGLGETBUFFERSUBDATAPROC getBufferSubData_;
-    PFNGLGETQUERYOBJECTIVPROC queryiv_;
-    PFNGLGETQUERYOBJECTUIVPROC queryuiv_;
-    PFNGLGETQUERYOBJECTI64VPROC queryi64v_;
-    PFNGLGETQUERYOBJECTUI64VPROC queryui64v_;
+    GlewHook<PFNGLCLIENTWAITSYNCPROC> clientWaitSync_{__glewClientWaitSync, &ClientWaitSync};
+    GlewHook<PFNGLMAPBUFFERRANGEPROC> mapBufferRange_{__glewMapBufferRange, &MapBufferRange};
+    GlewHook<PFNGLMAPBUFFERPROC> mapBuffer_{__glewMapBuffer, &MapBuffer};
+    GlewHook<PFNGLGETBUFFERSUBDATAPROC> getBufferSubData_{__glewGetBufferSubData, &GetBufferSubData};
+    GlewHook<PFNGLGETQUERYOBJECTIVPROC> queryiv_{__glewGetQueryObjectiv, &Queryiv};
+    GlewHook<PFNGLGETQUERYOBJECTUIVPROC> queryuiv_{__glewGetQueryObjectuiv, &Queryuiv};
+    GlewHook<PFNGLGETQUERYOBJECTI64VPROC> queryi64v_{__glewGetQueryObjecti64v, &Queryi64v};
+    GlewHook<PFNGLGETQUERYOBJECTUI64VPROC> queryui64v_{__glewGetQueryObjectui64v, &Queryui64v};
 };
 
 GlewCallLog* GlewCallLog::active_ = nullptr;

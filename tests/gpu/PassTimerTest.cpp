@@ -5,6 +5,7 @@
 #include "LiveGlObjects.h"
 #include "PassesEffect.h"
 #include "ScopedEnvironment.h"
+#include "tests/gpu/GlewHook.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,8 @@ namespace {
 // function pointers, which the log swaps for its own for its lifetime.
 class QueryCallLog {
 public:
-    QueryCallLog() : genQueries_(__glewGenQueries), beginQuery_(__glewBeginQuery) {
-        active_ = this;
-        __glewGenQueries = &RecordGen;
-        __glewBeginQuery = &RecordBegin;
-    }
-    ~QueryCallLog() {
-        __glewGenQueries = genQueries_;
-        __glewBeginQuery = beginQuery_;
-        active_ = nullptr;
-    }
+    QueryCallLog() { active_ = this; }
+    ~QueryCallLog() { active_ = nullptr; }
     QueryCallLog(const QueryCallLog&) = delete;
     QueryCallLog& operator=(const QueryCallLog&) = delete;
 
@@ -38,18 +31,18 @@ public:
 
 private:
     static void GLAPIENTRY RecordGen(GLsizei count, GLuint* names) {
-        active_->genQueries_(count, names);
+        active_->genQueries_.Original()(count, names);
         active_->generated_.insert(active_->generated_.end(), names, names + count);
     }
     static void GLAPIENTRY RecordBegin(GLenum target, GLuint name) {
         EXPECT_EQ(target, static_cast<GLenum>(GL_TIME_ELAPSED));
         active_->begun_.push_back(name);
-        active_->beginQuery_(target, name);
+        active_->beginQuery_.Original()(target, name);
     }
 
     static QueryCallLog* active_;
-    PFNGLGENQUERIESPROC genQueries_;
-    PFNGLBEGINQUERYPROC beginQuery_;
+    GlewHook<PFNGLGENQUERIESPROC> genQueries_{__glewGenQueries, &RecordGen};
+    GlewHook<PFNGLBEGINQUERYPROC> beginQuery_{__glewBeginQuery, &RecordBegin};
     std::vector<GLuint> generated_;
     std::vector<GLuint> begun_;
 };

@@ -11,6 +11,7 @@
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "platform/Clock.h"
+#include "tests/gpu/GlewHook.h"
 
 #include <gtest/gtest.h>
 
@@ -83,16 +84,8 @@ public:
         GLuint64 value;
     };
 
-    QueryResultLog() : uiv_(__glewGetQueryObjectuiv), ui64v_(__glewGetQueryObjectui64v) {
-        active_ = this;
-        __glewGetQueryObjectuiv = &RecordUint;
-        __glewGetQueryObjectui64v = &RecordUint64;
-    }
-    ~QueryResultLog() {
-        __glewGetQueryObjectuiv = uiv_;
-        __glewGetQueryObjectui64v = ui64v_;
-        active_ = nullptr;
-    }
+    QueryResultLog() { active_ = this; }
+    ~QueryResultLog() { active_ = nullptr; }
     QueryResultLog(const QueryResultLog&) = delete;
     QueryResultLog& operator=(const QueryResultLog&) = delete;
 
@@ -100,17 +93,17 @@ public:
 
 private:
     static void GLAPIENTRY RecordUint(GLuint query, GLenum what, GLuint* value) {
-        active_->uiv_(query, what, value);
+        active_->uiv_.Original()(query, what, value);
         active_->calls_.push_back({query, what, *value});
     }
     static void GLAPIENTRY RecordUint64(GLuint query, GLenum what, GLuint64* value) {
-        active_->ui64v_(query, what, value);
+        active_->ui64v_.Original()(query, what, value);
         active_->calls_.push_back({query, what, *value});
     }
 
     static QueryResultLog* active_;
-    PFNGLGETQUERYOBJECTUIVPROC uiv_;
-    PFNGLGETQUERYOBJECTUI64VPROC ui64v_;
+    GlewHook<PFNGLGETQUERYOBJECTUIVPROC> uiv_{__glewGetQueryObjectuiv, &RecordUint};
+    GlewHook<PFNGLGETQUERYOBJECTUI64VPROC> ui64v_{__glewGetQueryObjectui64v, &RecordUint64};
     std::vector<Call> calls_;
 };
 

@@ -10,6 +10,7 @@
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "plugin/IMAG_FLIR.h"
+#include "tests/gpu/GlewHook.h"
 
 #include <gtest/gtest.h>
 
@@ -314,16 +315,8 @@ public:
         GLenum status;
     };
 
-    ReadbackCallLog() : clientWaitSync_(__glewClientWaitSync), mapBufferRange_(__glewMapBufferRange) {
-        active_ = this;
-        __glewClientWaitSync = &RecordPoll;
-        __glewMapBufferRange = &RecordMapping;
-    }
-    ~ReadbackCallLog() {
-        __glewClientWaitSync = clientWaitSync_;
-        __glewMapBufferRange = mapBufferRange_;
-        active_ = nullptr;
-    }
+    ReadbackCallLog() { active_ = this; }
+    ~ReadbackCallLog() { active_ = nullptr; }
     ReadbackCallLog(const ReadbackCallLog&) = delete;
     ReadbackCallLog& operator=(const ReadbackCallLog&) = delete;
 
@@ -332,18 +325,18 @@ public:
 
 private:
     static GLenum GLAPIENTRY RecordPoll(GLsync sync, GLbitfield flags, GLuint64 timeout) {
-        const GLenum status = active_->clientWaitSync_(sync, flags, timeout);
+        const GLenum status = active_->clientWaitSync_.Original()(sync, flags, timeout);
         active_->calls_.push_back({false, flags, timeout, status});
         return status;
     }
     static void* GLAPIENTRY RecordMapping(GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access) {
         active_->calls_.push_back({true, access, 0, 0});
-        return active_->mapBufferRange_(target, offset, length, access);
+        return active_->mapBufferRange_.Original()(target, offset, length, access);
     }
 
     static ReadbackCallLog* active_;
-    PFNGLCLIENTWAITSYNCPROC clientWaitSync_;
-    PFNGLMAPBUFFERRANGEPROC mapBufferRange_;
+    GlewHook<PFNGLCLIENTWAITSYNCPROC> clientWaitSync_{__glewClientWaitSync, &RecordPoll};
+    GlewHook<PFNGLMAPBUFFERRANGEPROC> mapBufferRange_{__glewMapBufferRange, &RecordMapping};
     std::vector<Call> calls_;
 };
 
