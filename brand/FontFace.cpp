@@ -46,11 +46,25 @@ void InitFontFace(FontFace& face, int faceIndex) {
     face.usable = true;
 }
 
+namespace {
+
+// Every face made, by key, for the life of the process.
+struct FaceCache {
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<FontFace>> faces;
+};
+
+FaceCache& Faces() {
+    static FaceCache cache;
+    return cache;
+}
+
+}  // namespace
+
 const FontFace& FaceFor(const FontEntry& entry) {
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<FontFace>> faces;
-    const std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<FontFace>& slot = faces[FaceKey(entry)];
+    FaceCache& cache = Faces();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    std::unique_ptr<FontFace>& slot = cache.faces[FaceKey(entry)];
     if (slot) return *slot;
     slot = std::make_unique<FontFace>();
     FontFace& face = *slot;
@@ -64,6 +78,14 @@ const FontFace& FaceFor(const FontEntry& entry) {
     }
     InitFontFace(face, entry.faceIndex);
     return face;
+}
+
+uint64_t FontFileCacheBytes() {
+    FaceCache& cache = Faces();
+    const std::lock_guard<std::mutex> lock(cache.mutex);
+    uint64_t bytes = 0;
+    for (const auto& [key, face] : cache.faces) bytes += face->fileBytes.size();
+    return bytes;
 }
 
 const FontFace& FallbackFace() { return FaceFor(FallbackFontEntry()); }

@@ -33,6 +33,9 @@ void InitFontFace(FontFace& face, int faceIndex);
 // first use under the cache's lock). The reference stays valid for the life of the process.
 const FontFace& FaceFor(const FontEntry& entry);
 
+// Bytes of font files the face cache holds now (embedded fonts are not copied).
+uint64_t FontFileCacheBytes();
+
 // The fallback face for characters a face lacks: the embedded Be Vietnam Pro Black.
 const FontFace& FallbackFace();
 

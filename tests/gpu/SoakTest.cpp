@@ -8,6 +8,8 @@
 //
 // The suite runs a short version. A long run by hand:
 //   NX7_SOAK_FRAMES=10000 nice build/tests/nx7_gpu_tests --gtest_filter='Soak*'
+#include "brand/FontFace.h"
+#include "brand/GlyphCache.h"
 #include "ffgl/Dispatch.h"
 #include "framework/SharedTargetPool.h"
 #include "host/EglContext.h"
@@ -34,12 +36,11 @@ namespace {
 
 constexpr uint64_t kShortRunFrames = 16;
 // Both figures are taken with no instance alive, after the warm-up and at the end, and may grow
-// this much and still count as flat. The heap in use is the leak's measure: it grows by what
-// is never given back, whoever allocated it. Resident memory is measured once the allocator has
-// returned its free pages, and also holds what the driver maps for itself (compiled shader
-// code, for one). The driver's own caches fill up during the warm-up: a 10,000-frame run ends
-// within a few MiB of its warm-up figures, so a leak of one small frame's targets per release
-// cycle passes these margins within a few hundred cycles.
+// this much and still count as flat. The heap in use besides the brand caches is the leak's
+// measure: it grows by what is never given back, whoever allocated it. Resident memory is measured once the allocator
+// has returned its free pages, and also holds what the driver maps for itself (compiled shader code, for one). The
+// driver's own caches fill up during the warm-up: a 10,000-frame run ends within a few MiB of its warm-up figures, so a
+// leak of one small frame's targets per release cycle passes these margins within a few hundred cycles.
 constexpr double kHeapMarginMiB = 8.0;
 constexpr double kResidentMarginMiB = 24.0;
 // Below this many frames the first uses of sizes, programs and fonts still raise the resident
@@ -66,11 +67,16 @@ double ResidentMiB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / kMiB;
 }
 
-// Heap handed out and not given back, by this process and the driver alike: a leak shows here
-// whatever the driver keeps in mappings of its own (compiled shader code, for one).
+// What the brand layer's process-wide caches hold by design, and random fonts and texts keep
+// adding to: the glyph cache (up to its limit) and the font files read so far.
+double BrandCachesMiB() { return double(GlyphCacheAccountedBytes() + FontFileCacheBytes()) / kMiB; }
+
+// Heap handed out and not given back, by this process and the driver alike, besides the brand
+// caches: a leak shows here whatever the driver keeps in mappings of its own (compiled shader
+// code, for one).
 double HeapInUseMiB() {
     const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / kMiB;
+    return double(info.uordblks + info.hblkhd) / kMiB - BrandCachesMiB();
 }
 
 struct Size {
@@ -222,10 +228,12 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
             if (frame > 0 && frame % kReportEvery == 0) {
                 const double resident = ResidentMiB();
                 residentPeak = std::max(residentPeak, resident);
-                std::printf("soak: frame %llu, %.0f s, resident %.1f MiB, heap in use %.1f MiB, pool entries %zu\n",
-                            static_cast<unsigned long long>(frame),
-                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), resident,
-                            HeapInUseMiB(), fx::SharedTargetPool::Instance().EntryCount());
+                std::printf(
+                    "soak: frame %llu, %.0f s, resident %.1f MiB, heap in use %.1f MiB besides %.1f MiB of brand "
+                    "caches, pool entries %zu\n",
+                    static_cast<unsigned long long>(frame),
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), resident,
+                    HeapInUseMiB(), BrandCachesMiB(), fx::SharedTargetPool::Instance().EntryCount());
                 std::fflush(stdout);
             }
         }
@@ -247,11 +255,12 @@ TEST(Soak, FramesKeepComingAndNothingGrows) {
     std::printf(
         "soak: %llu frames rendered (%llu host frames), %llu parameter changes, %llu resizes, %llu "
         "release cycles in %.1f s; resident %.1f MiB after warm-up, %.1f MiB peak, %.1f MiB at the end; "
-        "heap in use %.1f MiB after warm-up, %.1f MiB at the end; GL objects %d before, %d after\n",
+        "heap in use %.1f MiB after warm-up, %.1f MiB at the end besides %.1f MiB of brand caches; GL objects %d "
+        "before, %d after\n",
         static_cast<unsigned long long>(rendered), static_cast<unsigned long long>(frames),
         static_cast<unsigned long long>(changes), static_cast<unsigned long long>(resizes),
         static_cast<unsigned long long>(cycles), seconds, residentWarm, residentPeak, residentEnd, heapWarm, heapEnd,
-        Total(objectsBefore), Total(objectsAfter));
+        BrandCachesMiB(), Total(objectsBefore), Total(objectsAfter));
 }
 
 }  // namespace
