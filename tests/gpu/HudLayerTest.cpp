@@ -1,7 +1,7 @@
 // The HUD's static layer is drawn again exactly when what it shows changes: an instance that
 // keeps its layer draws every frame byte for byte like one that draws the layer afresh every
-// frame, through changes of text size, texts, HUD opacity and frame size, and draws the layer
-// only on those changes.
+// frame, through changes of text size, texts, HUD opacity, frame size and render scale, and
+// draws the layer only on those changes.
 #include "ScopedEnvironment.h"
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/qs/FrameClock.h"
@@ -100,6 +100,8 @@ TEST(HudLayer, KeptLayerDrawsLikeAFreshOneAndOnlyOnChanges) {
          },
          true},
         {"nothing changed after the resize", [](LayerFlir&) {}, false},
+        {"Render_Scale 50%: drawn at the scaled size", [](LayerFlir& e) { e.Set("Render_Scale", 3.0f); }, true},
+        {"nothing changed at the scaled size", [](LayerFlir&) {}, false},
     };
     LayerFlir kept(false), fresh(true);
     for (LayerFlir* effect : {&kept, &fresh}) ASSERT_EQ(effect->InitGL(ffgl::Viewport{0, 0, 160, 90}), ffgl::kSuccess);
