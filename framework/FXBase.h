@@ -47,6 +47,13 @@ public:
     float ParamValueOr(const std::string& name, float fallback) const;
 
     const FXOptions& Options() const { return options_; }
+
+    // A main pass's draw: the size the main program draws at ("resolution") and the part of
+    // the working input that holds the picture ("maxUV").
+    struct MainDraw {
+        float width = 1.0f, height = 1.0f;
+        float maxU = 1.0f, maxV = 1.0f;
+    };
     const FXOptionalPasses& OptionalPasses() const { return optionalPasses_; }
     // The pre-pass and memory-pass variants; empty unless enabled before SetupEffect.
     const std::string& PreText() const { return preText_; }
@@ -103,6 +110,9 @@ protected:
     // A target from the process-wide pool for one of the instance's purposes.
     bool AcquireSharedTarget(fx::SharedSlot slot, int w, int h);
     void ReleaseSharedTarget(fx::SharedSlot slot);
+
+    // The main pass's draw, for the hooks around it (valid from SetBrandUniforms to AfterDraw).
+    const MainDraw& CurrentMainDraw() const { return mainDraw_; }
 
     // Hooks for the layers above, all empty here.
     // In the main pass, after the framework's uniforms are set, before the draw.
@@ -161,6 +171,7 @@ private:
     void BindBrandPlaceholders(fx::TextureUnitBindings& units);
 
     fx::FXGpuState gpu_;
+    MainDraw mainDraw_;
 
     FXOptions options_;
     FXOptionalPasses optionalPasses_;

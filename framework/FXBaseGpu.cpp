@@ -252,19 +252,24 @@ void FXBase::RunMainPass(const FrameValues& frame) {
     const ffgl::OffscreenTarget* offscreenTarget =
         debris || scaled ? &gpu_.sharedSlots[static_cast<int>(slot)]->target : nullptr;
     {
+        // "resolution" is the instance's viewport (sent with the frame uniforms) unless the main
+        // program draws into a target of its own.
+        const ffgl::Viewport& viewport = GetViewport();
+        mainDraw_ = {static_cast<float>(viewport.width), static_cast<float>(viewport.height), frame.maxU, frame.maxV};
         std::optional<ffgl::ScopedFramebufferBinding> offscreen;
         if (offscreenTarget) {
             fx::ClearTarget(*offscreenTarget);
             offscreen.emplace(offscreenTarget->Fbo());
             glViewport(0, 0, offscreenTarget->Width(), offscreenTarget->Height());
-            program.SetVec2("resolution", static_cast<float>(offscreenTarget->Width()),
-                            static_cast<float>(offscreenTarget->Height()));
+            mainDraw_.width = static_cast<float>(offscreenTarget->Width());
+            mainDraw_.height = static_cast<float>(offscreenTarget->Height());
+            program.SetVec2("resolution", mainDraw_.width, mainDraw_.height);
         }
         ffgl::ScopedProgramBinding programBinding(program.Handle());
         fx::TextureUnitBindings units;
         units.Bind(fx::kUnitInput, frame.workingInput);
         program.SetInt("inputTexture", fx::kUnitInput);
-        program.SetVec2("maxUV", frame.maxU, frame.maxV);
+        program.SetVec2("maxUV", mainDraw_.maxU, mainDraw_.maxV);
         program.SetVec2("fieldTexel", frame.fieldTexel.x, frame.fieldTexel.y);
         SetFieldUniforms(units);
         SetOptionalPassUniforms(units);

@@ -7,12 +7,6 @@
 
 namespace {
 
-// The program's value of a vec2 uniform; `value` stays as it is when the program has none.
-void ReadVec2(ffgl::ShaderProgram& program, const char* name, GLfloat (&value)[2]) {
-    const GLint location = program.Location(name);
-    if (location >= 0) glGetUniformfv(program.Handle(), location, value);
-}
-
 // Side of the layer for a "resolution" component: whole pixels, at least one.
 GLsizei Side(GLfloat resolution) {
     return std::isfinite(resolution) && resolution >= 1.0f && resolution < 65536.0f
@@ -27,14 +21,10 @@ bool HudLayer::Build(const std::string& vertexSource, const std::string& fragmen
     return program_.Compile(vertexSource, fragmentSource);
 }
 
-void HudLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const std::string& content,
-                       const std::function<void(ffgl::ShaderProgram&)>& sendUniforms) {
-    GLfloat resolution[2] = {1.0f, 1.0f};
-    GLfloat maxUV[2] = {1.0f, 1.0f};
-    ReadVec2(main, "resolution", resolution);
-    ReadVec2(main, "maxUV", maxUV);
-    const GLsizei width = Side(resolution[0]);
-    const GLsizei height = Side(resolution[1]);
+void HudLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const FXBase::MainDraw& draw,
+                       const std::string& content, const std::function<void(ffgl::ShaderProgram&)>& sendUniforms) {
+    const GLsizei width = Side(draw.width);
+    const GLsizei height = Side(draw.height);
     if (target_.Width() != width || target_.Height() != height || !target_.Exists()) {
         drawnFor_.clear();
         if (!program_.IsReady() || !target_.Create(width, height, GL_R32F)) {
@@ -44,11 +34,10 @@ void HudLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, 
         }
     }
     std::string drawFor = content;
-    drawFor.append(reinterpret_cast<const char*>(resolution), sizeof resolution);
-    drawFor.append(reinterpret_cast<const char*>(maxUV), sizeof maxUV);
+    drawFor.append(reinterpret_cast<const char*>(&draw), sizeof draw);
     if (drawFor != drawnFor_) {
-        program_.SetVec2("resolution", resolution[0], resolution[1]);
-        program_.SetVec2("maxUV", maxUV[0], maxUV[1]);
+        program_.SetVec2("resolution", draw.width, draw.height);
+        program_.SetVec2("maxUV", draw.maxU, draw.maxV);
         sendUniforms(program_);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);

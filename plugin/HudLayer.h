@@ -7,6 +7,7 @@
 #include "ffgl/gl/OffscreenTarget.h"
 #include "ffgl/gl/ScreenQuad.h"
 #include "ffgl/gl/ShaderProgram.h"
+#include "framework/FXBase.h"
 #include "framework/TextureUnitBindings.h"
 
 #include <cstdint>
@@ -19,12 +20,12 @@ public:
     // Compiles the layer's program; false leaves none.
     bool Build(const std::string& vertexSource, const std::string& fragmentSource);
     // In the main pass, once the main program's uniforms are set. `content` holds everything
-    // the layer shows besides the main draw's size and picture part ("resolution", "maxUV"):
-    // when any of it changed, the layer is drawn again, its program's other uniforms set by
-    // `sendUniforms`. Then the layer is bound for the main program ("hudLayerTex"); where no
-    // layer could be made, "hudLayerOn" is 0 and the main program leaves it out.
-    void Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const std::string& content,
-                 const std::function<void(ffgl::ShaderProgram&)>& sendUniforms);
+    // the layer shows besides the main draw's size and picture part (`draw`): when any of it
+    // changed, the layer is drawn again, its program's other uniforms set by `sendUniforms`.
+    // Then the layer is bound for the main program ("hudLayerTex"); where no layer could be
+    // made, "hudLayerOn" is 0 and the main program leaves it out.
+    void Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const FXBase::MainDraw& draw,
+                 const std::string& content, const std::function<void(ffgl::ShaderProgram&)>& sendUniforms);
     // After the main draw: the layer's unit gets back what it held.
     void AfterDraw();
     // Program and target (GL context required); the next Prepare draws the layer afresh.

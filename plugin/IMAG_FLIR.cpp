@@ -87,7 +87,7 @@ std::string IMAG_FLIR::HudLayerFragmentSource() const {
 void IMAG_FLIR::SetDrawUniforms() {
     Branded<BlobFX>::SetDrawUniforms();
     if (!(ParamValueOr("HUD", 1.0f) > 0.0f)) return;
-    hudLayer_.Prepare(MainProgram(), Quad(), HudLayerContent(), [this](ffgl::ShaderProgram& layer) {
+    hudLayer_.Prepare(MainProgram(), Quad(), CurrentMainDraw(), HudLayerContent(), [this](ffgl::ShaderProgram& layer) {
         ffgl::SendParamUniforms(layer, GetParams());
         Brand().SendUniforms(layer);
     });

@@ -174,7 +174,8 @@ protected:
 
         // Every render draws the layer afresh.
         static int renders = 0;
-        hudLayer_->Prepare(p, rig_->Quad(), std::to_string(++renders), setUniforms);
+        const FXBase::MainDraw draw{float(scene.width), float(scene.height), 1.0f, 1.0f};
+        hudLayer_->Prepare(p, rig_->Quad(), draw, std::to_string(++renders), setUniforms);
         Frame frame{scene.width, scene.height, rig_->Draw(scene.width, scene.height)};
         hudLayer_->AfterDraw();
         for (GLuint unit = 0; unit < kUnitCount; ++unit) {
