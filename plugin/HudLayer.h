@@ -4,19 +4,17 @@
 // instead of laying the HUD out for every pixel every frame.
 #pragma once
 
-#include "ffgl/gl/OffscreenTarget.h"
 #include "ffgl/gl/ScreenQuad.h"
-#include "ffgl/gl/ShaderProgram.h"
-#include "framework/FXBase.h"
-#include "framework/TextureUnitBindings.h"
+#include "plugin/InkLayer.h"
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 class HudLayer {
 public:
+    HudLayer();
+
     // Compiles the layer's program; false leaves none.
     bool Build(const std::string& vertexSource, const std::string& fragmentSource);
     // In the main pass, once the main program's uniforms are set. `content` holds everything
@@ -27,7 +25,7 @@ public:
     void Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const FXBase::MainDraw& draw,
                  const std::string& content, const std::function<void(ffgl::ShaderProgram&)>& sendUniforms);
     // After the main draw: the layer's unit gets back what it held.
-    void AfterDraw();
+    void AfterDraw() { layer_.AfterDraw(); }
     // Program and target (GL context required); the next Prepare draws the layer afresh.
     void Release();
 
@@ -35,9 +33,7 @@ public:
     uint64_t Draws() const { return draws_; }
 
 private:
-    ffgl::ShaderProgram program_;
-    ffgl::OffscreenTarget target_;
+    InkLayer layer_;
     std::string drawnFor_;  // the content and size the target holds, empty for none
-    std::optional<fx::TextureUnitBindings> binding_;
     uint64_t draws_ = 0;
 };

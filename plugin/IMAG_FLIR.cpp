@@ -18,10 +18,11 @@ const std::vector<BrandTextBlockDefinition> kHudBlocks = {
     {"Bottom_Info", "GAIN: AUTO|LEVEL: AUTO|NUC: ON|AGC: MID", 4},
 };
 
-// The look's text drawing the HUD layer alone: none of the entry point's own steps after it.
+// The look's text drawing a HUD layer alone: none of the entry point's own steps after it.
 constexpr const char* kHudLayerDefines =
     "#define FX_HUD_LAYER_PASS\n#define FX_OFF_STUDIO_3D\n#define FX_OFF_MOTION_REVEAL\n"
     "#define FX_OFF_BRAND_LOGO_SCREEN\n#define FX_INERTIA_PREFILTERED\n";
+constexpr const char* kBodyInkDefine = "#define FX_BODY_INK_PASS\n";
 
 template <class T>
 void AppendBytes(std::string& bytes, const T& value) {
@@ -77,11 +78,17 @@ std::string IMAG_FLIR::MainProgramVariant() const {
 
 uint32_t IMAG_FLIR::InitGpuPasses() {
     if (Branded<BlobFX>::InitGpuPasses() != ffgl::kSuccess) return ffgl::kFail;
-    return hudLayer_.Build(GetVertexShader(), HudLayerFragmentSource()) ? ffgl::kSuccess : ffgl::kFail;
+    return hudLayer_.Build(GetVertexShader(), HudLayerFragmentSource()) && bodyInk_.Build(BodyInkFragmentSource())
+               ? ffgl::kSuccess
+               : ffgl::kFail;
 }
 
 std::string IMAG_FLIR::HudLayerFragmentSource() const {
     return ComposeFragmentSource(GetFragmentShader(), kHudLayerDefines);
+}
+
+std::string IMAG_FLIR::BodyInkFragmentSource() const {
+    return ComposeFragmentSource(GetFragmentShader(), std::string(kHudLayerDefines) + kBodyInkDefine);
 }
 
 void IMAG_FLIR::SetDrawUniforms() {
@@ -91,14 +98,20 @@ void IMAG_FLIR::SetDrawUniforms() {
         ffgl::SendParamUniforms(layer, GetParams());
         Brand().SendUniforms(layer);
     });
+    bodyInk_.Prepare(MainProgram(), Quad(), CurrentMainDraw(), DrawnBlobs(), [this](ffgl::ShaderProgram& layer) {
+        SendFrameUniforms(layer);
+        ffgl::SendParamUniforms(layer, GetParams());
+    });
 }
 
 void IMAG_FLIR::AfterDraw() {
+    bodyInk_.AfterDraw();
     hudLayer_.AfterDraw();
     Branded<BlobFX>::AfterDraw();
 }
 
 void IMAG_FLIR::ReleaseGpuPasses() {
+    bodyInk_.Release();
     hudLayer_.Release();
     Branded<BlobFX>::ReleaseGpuPasses();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "brand/Brand.h"
+#include "plugin/BodyInkLayer.h"
 #include "plugin/HudLayer.h"
 #include "tracking/BlobFX.h"
 
@@ -17,13 +18,16 @@ public:
     // The fragment text of the HUD layer's program: the look's text drawing the layer alone.
     std::string HudLayerFragmentSource() const;
     const HudLayer& HudLayerOf() const { return hudLayer_; }
+    // The fragment text of the tracked bodies' layer: the look's text drawing them alone.
+    std::string BodyInkFragmentSource() const;
+    const BodyInkLayer& BodyInkOf() const { return bodyInk_; }
 
 protected:
     // Also leaves the HUD and the volume lighting out while HUD and Volume_3D switch them off.
     std::string MainProgramVariant() const override;
-    // Builds the HUD layer's program with the passes below.
+    // Builds the HUD layers' programs with the passes below.
     uint32_t InitGpuPasses() override;
-    // Brings the HUD layer up to date and binds it while the HUD is on.
+    // Brings the HUD layers up to date and binds them while the HUD is on.
     void SetDrawUniforms() override;
     void AfterDraw() override;
     void ReleaseGpuPasses() override;
@@ -33,6 +37,7 @@ protected:
 
 private:
     HudLayer hudLayer_;
+    BodyInkLayer bodyInk_;
 };
 
 // The factory registered with the host protocol: builds one instance (no GL).

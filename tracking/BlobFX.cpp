@@ -62,12 +62,12 @@ void BlobFX::RequestReadback() {
     if (cells) readback_.Request(cells->Fbo(), cells->Width(), cells->Height());
 }
 
-void BlobFX::SetDrawUniforms() {
-    const BlobUniforms uniforms = BlobUniforms::FromTracks(tracker_.Tracks());
-    ffgl::ShaderProgram& program = MainProgram();
-    program.SetVec4Array("blobBox", uniforms.box, kMaxBlobs);
-    program.SetVec4Array("blobInfo", uniforms.info, kMaxBlobs);
-    program.SetInt("blobCount", uniforms.count);
+void BlobFX::SetDrawUniforms() { SendBlobUniforms(MainProgram(), DrawnBlobs()); }
+
+void BlobFX::SendBlobUniforms(ffgl::ShaderProgram& program, const BlobUniforms& blobs) {
+    program.SetVec4Array("blobBox", blobs.box, kMaxBlobs);
+    program.SetVec4Array("blobInfo", blobs.info, kMaxBlobs);
+    program.SetInt("blobCount", blobs.count);
 }
 
 void BlobFX::ReleaseGpuPasses() {

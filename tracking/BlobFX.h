@@ -11,6 +11,7 @@
 #include "tracking/BlobDetection.h"
 #include "tracking/BlobDetector.h"
 #include "tracking/BlobTracker.h"
+#include "tracking/BlobUniforms.h"
 #include "tracking/CellMeansPass.h"
 #include "tracking/FieldReadback.h"
 
@@ -18,6 +19,8 @@ class BlobFX : public FXBase {
 public:
     // The bodies followed now, in order of creation.
     const std::vector<BlobTrack>& Tracks() const { return tracker_.Tracks(); }
+    // `blobBox`, `blobInfo` and `blobCount` for a program that draws the bodies.
+    static void SendBlobUniforms(ffgl::ShaderProgram& program, const BlobUniforms& blobs);
 
 protected:
     BlobFX() = default;
@@ -33,6 +36,8 @@ protected:
     // last detection list, so they keep smoothing and fading at frame rate.
     void FieldsReady() override;
     void SetDrawUniforms() override;
+    // The bodies as the main program gets them, for the effect's own passes that draw them.
+    BlobUniforms DrawnBlobs() const { return BlobUniforms::FromTracks(tracker_.Tracks()); }
     // Frees the read-back buffer and fence and the cell-means pass; the bodies and the last
     // detections survive a change of GL context.
     void ReleaseGpuPasses() override;

@@ -49,6 +49,12 @@ void ScreenQuad::Draw() const {
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+void ScreenQuad::DrawInstanced(GLsizei instances) const {
+    if (vertexArray_ == 0 || instances <= 0) return;
+    ScopedVertexArrayBinding vertexArrayBinding(vertexArray_);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances);
+}
+
 void ScreenQuad::Release() {
     if (vertexBuffer_ != 0) glDeleteBuffers(1, &vertexBuffer_);
     if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);

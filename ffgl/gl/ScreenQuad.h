@@ -17,6 +17,8 @@ public:
     bool Initialise();
     // Draws the six vertices as a triangle list with the current program.
     void Draw() const;
+    // Draws the quad `instances` times; the vertex stage tells them apart by gl_InstanceID.
+    void DrawInstanced(GLsizei instances) const;
     void Release();
 
     bool IsReady() const { return vertexArray_ != 0; }

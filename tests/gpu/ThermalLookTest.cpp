@@ -1,4 +1,4 @@
-// The thermal-camera look on real frames: the effect's main program and its HUD layer, exactly
+// The thermal-camera look on real frames: the effect's main program and its HUD layers, exactly
 // as the plugin assembles and draws them, on an EGL context with inputs, mask field, text rows
 // and tracked bodies fed directly, read back as float pixels.
 #include "FloatTexture.h"
@@ -7,6 +7,7 @@
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/DemoScene.h"
+#include "plugin/BodyInkLayer.h"
 #include "plugin/HudLayer.h"
 #include "plugin/IMAG_FLIR.h"
 #include "tests/gpu/GoldenImage.h"
@@ -100,16 +101,18 @@ struct Frame {
 enum Unit : GLuint {
     kInputUnit = 0,
     kMaskUnit,
+    kBodyInkUnit,  // the plugin binds the bodies' layer here
     kPhysUnit,
     kInertiaUnit,
     kRevealUnit,
     kMotionUnit,
+    kHudLayerUnit,  // and the HUD layer here
     kBrandTexUnit,
-    kHudLayerUnit,  // the plugin binds the HUD layer here
     kBrandLogoUnit,
     kUnitCount
 };
-static_assert(kHudLayerUnit == fx::kUnitEffectLayer, "the layer's unit is the plugin's");
+static_assert(kHudLayerUnit == fx::kUnitEffectLayer && kBodyInkUnit == fx::kUnitEffectBodies,
+              "the layers' units are the plugin's");
 
 class ThermalLookTest : public ::testing::Test {
 protected:
@@ -121,17 +124,23 @@ protected:
             rig_->Initialise(effect.GetVertexShader(), effect.ComposeFragmentSource(effect.GetFragmentShader())));
         hudLayer_ = new HudLayer();
         ASSERT_TRUE(hudLayer_->Build(effect.GetVertexShader(), effect.HudLayerFragmentSource()));
+        bodyInk_ = new BodyInkLayer();
+        ASSERT_TRUE(bodyInk_->Build(effect.BodyInkFragmentSource()));
     }
     static void TearDownTestSuite() {
         if (hudLayer_) hudLayer_->Release();
         delete hudLayer_;
         hudLayer_ = nullptr;
+        if (bodyInk_) bodyInk_->Release();
+        delete bodyInk_;
+        bodyInk_ = nullptr;
         delete rig_;
         rig_ = nullptr;
     }
     void SetUp() override {
         ASSERT_NE(rig_, nullptr);
         ASSERT_NE(hudLayer_, nullptr);
+        ASSERT_NE(bodyInk_, nullptr);
     }
 
     static Frame Render(const Scene& scene) {
@@ -150,15 +159,16 @@ protected:
             p.SetVec2("maxUV", 1.0f, 1.0f);
             p.SetVec2("fieldTexel", 1.0f / 480.0f, 1.0f / 270.0f);
             p.SetFloat("fxInertiaPre", 0.0f);
-            const char* samplers[kUnitCount] = {"inputTexture", "maskField",   "physField",
-                                                "inertiaField", "revealField", "motionField",
-                                                "brandTex",     "hudLayerTex", "brandLogo"};
+            const char* samplers[kUnitCount] = {"inputTexture", "maskField",   "bodyInkTex",  "physField",
+                                                "inertiaField", "revealField", "motionField", "hudLayerTex",
+                                                "brandTex",     "brandLogo"};
             for (GLuint unit = 0; unit < kUnitCount; ++unit) p.SetInt(samplers[unit], int(unit));
             SetBrandRows(p, scene.brandLines);
         };
         ffgl::ShaderProgram& p = rig_->Program();
         setUniforms(p);
-        SetBlobs(p, scene);
+        const BlobUniforms blobs = BlobsOf(scene);
+        BlobFX::SendBlobUniforms(p, blobs);
 
         const auto zero = [](float, float) { return Rgba{0, 0, 0, 0}; };
         std::unique_ptr<FloatTexture> textures[kUnitCount];
@@ -172,11 +182,13 @@ protected:
             glBindTexture(GL_TEXTURE_2D, textures[unit]->Id());
         }
 
-        // Every render draws the layer afresh.
+        // Every render draws the layers afresh.
         static int renders = 0;
         const FXBase::MainDraw draw{float(scene.width), float(scene.height), 1.0f, 1.0f};
         hudLayer_->Prepare(p, rig_->Quad(), draw, std::to_string(++renders), setUniforms);
+        bodyInk_->Prepare(p, rig_->Quad(), draw, blobs, setUniforms);
         Frame frame{scene.width, scene.height, rig_->Draw(scene.width, scene.height)};
+        bodyInk_->AfterDraw();
         hudLayer_->AfterDraw();
         for (GLuint unit = 0; unit < kUnitCount; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);
@@ -202,24 +214,25 @@ private:
         p.SetVec4("brandLogoInfo", 0, 0, 0, 0);
         p.SetVec4("brandLogoPos", 0, 0, 0, 0);
     }
-    static void SetBlobs(ffgl::ShaderProgram& p, const Scene& scene) {
-        std::vector<float> box(16 * 4, 0.0f), info(16 * 4, 0.0f);
-        for (size_t i = 0; i < scene.blobs.size() && i < 16; ++i)
+    static BlobUniforms BlobsOf(const Scene& scene) {
+        BlobUniforms blobs;
+        for (size_t i = 0; i < scene.blobs.size() && i < size_t(kMaxBlobs); ++i)
             for (int c = 0; c < 4; ++c) {
-                box[i * 4 + c] = scene.blobs[i].box[c];
-                info[i * 4 + c] = scene.blobs[i].info[c];
+                blobs.box[i * 4 + c] = scene.blobs[i].box[c];
+                blobs.info[i * 4 + c] = scene.blobs[i].info[c];
             }
-        p.SetVec4Array("blobBox", box.data(), 16);
-        p.SetVec4Array("blobInfo", info.data(), 16);
-        p.SetInt("blobCount", scene.blobCount >= 0 ? scene.blobCount : int(scene.blobs.size()));
+        blobs.count = scene.blobCount >= 0 ? scene.blobCount : int(scene.blobs.size());
+        return blobs;
     }
 
     static ShaderDrawRig* rig_;
     static HudLayer* hudLayer_;
+    static BodyInkLayer* bodyInk_;
 };
 
 ShaderDrawRig* ThermalLookTest::rig_ = nullptr;
 HudLayer* ThermalLookTest::hudLayer_ = nullptr;
+BodyInkLayer* ThermalLookTest::bodyInk_ = nullptr;
 
 // Height of the scan line at time t: it climbs the frame once every 4 s.
 float ScanLineAt(float t) { return t / 4.0f - std::floor(t / 4.0f); }

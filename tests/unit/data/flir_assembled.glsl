@@ -1141,6 +1141,8 @@ float bodyLabel( Hud H, int i )
 // Head bracket and body temperature of every tracked body. The loop only finds which
 // labels cover P; at most two of them are drawn (three labels overlapping at one pixel
 // would take heads nearly on top of each other), so the text is set up once, not per body.
+// The plugin draws it into a layer of its own every frame, only near the bodies
+// (FX_BODY_INK_PASS, with FX_HUD_LAYER_PASS), and the main pass reads it back.
 // The loop runs to the body count, not to MAXB with a break: a loop of constant length is
 // unrolled by the compiler, and a renderer without real branches then works through all
 // MAXB bodies for every pixel.
@@ -1205,12 +1207,15 @@ float staticInk( Hud H )
 #ifndef FX_HUD_LAYER_PASS
 uniform sampler2D hudLayerTex;  // staticInk in r, at the size of this draw
 uniform float hudLayerOn;       // 0 when no layer could be made: the static strokes are left out
+uniform sampler2D bodyInkTex;   // trackedBodies in r, at the size of this draw
+uniform float bodyInkOn;        // 0 when no body is drawn (or no layer could be made)
 
-float layerInk()
+// A layer's coverage under this pixel; 0 while it is off.
+float inkOf( sampler2D layer, float on )
 {
-    ivec2 size = textureSize( hudLayerTex, 0 );
-    float ink = texelFetch( hudLayerTex, clamp( ivec2( fxUV0 / maxUV * vec2( size ) ), ivec2( 0 ), size - 1 ), 0 ).r;
-    return hudLayerOn > 0.5 ? ink : 0.0;
+    if ( on < 0.5 ) return 0.0;
+    ivec2 size = textureSize( layer, 0 );
+    return texelFetch( layer, clamp( ivec2( fxUV0 / maxUV * vec2( size ) ), ivec2( 0 ), size - 1 ), 0 ).r;
 }
 
 // The whole HUD as one premultiplied layer, in drawing order.
@@ -1220,7 +1225,7 @@ vec4 hudLayer()
     vec4 hud = over( titleLogo( H ), vec4( 0.0 ) );
     hud = over( recDot( H ), hud );
     hud = over( colourScale( H ), hud );
-    float ink = max( layerInk(), trackedBodies( H ) );
+    float ink = max( inkOf( hudLayerTex, hudLayerOn ), inkOf( bodyInkTex, bodyInkOn ) );
     // Where strokes add (cross-hair over ring, tick over baseline) the white stays a coverage.
     return over( vec4( vec3( 0.93 ), 1.0 ) * min( ink, 1.0 ) * HUD, hud );
 }
@@ -1252,7 +1257,9 @@ void natureMain()
 
 void fxMainNX7()
 {
-#ifdef FX_HUD_LAYER_PASS
+#if defined( FX_BODY_INK_PASS )
+    fragColor = vec4( trackedBodies( hudFrame() ), 0.0, 0.0, 1.0 );
+#elif defined( FX_HUD_LAYER_PASS )
     fragColor = vec4( staticInk( hudFrame() ), 0.0, 0.0, 1.0 );
 #else
     float t = time;
