@@ -36,7 +36,11 @@ bool FieldTargets::CreatePhysics(GridSize grid, bool genericInertia) {
     for (int element = 0; element < 2; ++element) {
         if (!physicsOutputs[element].Create(spring.Element(element), physics.Element(element))) return false;
     }
-    if (!flow.Create(grid.width + 2 * kFlowPadding, grid.height + 2 * kFlowPadding, kFlowFormat)) return false;
+    const int flowWidth = grid.width + 2 * kFlowPadding;
+    const int flowHeight = grid.height + 2 * kFlowPadding;
+    if (!flow.Create(flowWidth, flowHeight, kFlowFormat) || !neighbours.Create(flowWidth, flowHeight, kFormat) ||
+        !flowOutputs.Create(flow, neighbours))
+        return false;
     physics.Clear();
     spring.Clear();
     physics.WarmUp().Restart();
@@ -51,7 +55,9 @@ void FieldTargets::Release() {
     physics.Release();
     spring.Release();
     for (DualTargetFramebuffer& outputs : physicsOutputs) outputs.Release();
+    flowOutputs.Release();
     flow.Release();
+    neighbours.Release();
     inertia.Release();
     grid_ = GridSize{};
 }

@@ -1,8 +1,8 @@
 // The field-grid targets of the analysis passes, (re)created together whenever the grid
 // changes: mask field and blur scratch, the field history pair (`maskField`), the motion pair
 // (`motionField`), the physics and spring pairs (`physField`) with the framebuffers that draw
-// into both at once, the physics pass's flow scratch and the inertia target (`inertiaField`).
-// All RGBA16F but the flow scratch.
+// into both at once, the physics pass's flow and neighbour scratches and the inertia target
+// (`inertiaField`). All RGBA16F but the flow scratch.
 #pragma once
 
 #include "ffgl/gl/OffscreenTarget.h"
@@ -43,7 +43,9 @@ public:
     PingPongPair spring{0};  // shares index and warm-up with `physics`: both flip together
     // [i] draws into spring element i (output 0) and physics element i (output 1).
     DualTargetFramebuffer physicsOutputs[2];
-    ffgl::OffscreenTarget flow;  // field grid plus kFlowPadding on every side
+    ffgl::OffscreenTarget flow;        // field grid plus kFlowPadding on every side
+    ffgl::OffscreenTarget neighbours;  // the same size; what the flow's neighbour average reads
+    DualTargetFramebuffer flowOutputs;  // draws into flow (output 0) and neighbours (output 1)
     ffgl::OffscreenTarget inertia;
 
 private:

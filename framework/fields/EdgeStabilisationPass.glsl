@@ -22,6 +22,10 @@ void main()
     vec4 p = texelFetch(prevTex, t, 0);
     float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
     float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
-    vec3 colour = c.a > 0.02 ? c.rgb / c.a : (p.a > 0.001 ? p.rgb / p.a : vec3(0.0));
-    fragColor = vec4(colour * alpha, alpha);
+    // The straight colour is c's, else p's, else black, brought to the new alpha with one
+    // division for the pixel.
+    bool current = c.a > 0.02;
+    vec4 from = current ? c : p;
+    float scale = current || p.a > 0.001 ? alpha / from.a : 0.0;
+    fragColor = vec4(from.rgb * scale, alpha);
 }

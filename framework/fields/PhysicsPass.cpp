@@ -11,8 +11,14 @@ void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget
     PingPongPair& spring = fields.spring;
     ffgl::ShaderProgram& d = differences_.Program();
     d.SetInt("flowPad", FieldTargets::kFlowPadding);
-    DrawQuadInto(fields.flow, quad, d,
-                 {{"fieldTex", 0, maskField.Texture()}, {"physVTex", 1, spring.Newest().Texture()}});
+    {
+        ffgl::ScopedFramebufferBinding binding(fields.flowOutputs.Fbo());
+        glViewport(0, 0, fields.flow.Width(), fields.flow.Height());
+        DrawQuad(quad, d,
+                 {{"fieldTex", 0, maskField.Texture()},
+                  {"physTex", 1, physics.Newest().Texture()},
+                  {"physVTex", 2, spring.Newest().Texture()}});
+    }
 
     ffgl::ShaderProgram& p = program_.Program();
     p.SetVec2("fieldTexel", fieldTexel.x, fieldTexel.y);
@@ -28,7 +34,8 @@ void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget
                  {{"fieldTex", 0, maskField.Texture()},
                   {"physTex", 1, physics.Newest().Texture()},
                   {"physVTex", 2, spring.Newest().Texture()},
-                  {"flowTex", 3, fields.flow.Texture()}});
+                  {"flowTex", 3, fields.flow.Texture()},
+                  {"neighbourTex", 4, fields.neighbours.Texture()}});
     }
     physics.Flip();
     spring.Flip();

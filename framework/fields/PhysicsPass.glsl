@@ -7,8 +7,9 @@ uniform sampler2D fieldTex;  // smoothed mask field
 uniform sampler2D physTex;   // previous body velocity and displacement
 uniform sampler2D physVTex;  // previous spring velocity and signal
 uniform sampler2D flowTex;   // this frame's signal differences, with a margin (FlowDifferences.glsl)
+uniform sampler2D neighbourTex;  // previous body velocity and soft mask, laid out as flowTex
 uniform vec2 fieldTexel;
-uniform float flowPad;  // texels of margin per side in flowTex
+uniform float flowPad;  // texels of margin per side in flowTex and neighbourTex
 uniform float dt;
 uniform float warm;  // 0 while the stored signal fills in after a restart
 uniform float inertia;
@@ -22,16 +23,20 @@ const float kMaxDisplacement = 0.08;
 
 // Lucas-Kanade flow over a 5 x 5 window; tr returns the structure (gradient energy). The
 // window samples the differences bilinearly where the signal's gradient and change are wanted.
-vec2 opticalFlow(vec2 e, out float tr)
+// Where field position q lies in the margined textures.
+vec2 inFlow(vec2 q)
 {
     vec2 flowSize = vec2(textureSize(flowTex, 0));
-    vec2 flowScale = (flowSize - 2.0 * flowPad) / flowSize;
-    vec2 flowOffset = vec2(flowPad) / flowSize;
+    return q * ((flowSize - 2.0 * flowPad) / flowSize) + vec2(flowPad) / flowSize;
+}
+
+vec2 opticalFlow(vec2 e, out float tr)
+{
     float sxx = 0.0, sxy = 0.0, syy = 0.0, sxt = 0.0, syt = 0.0;
     for (int j = -2; j <= 2; ++j) {
         for (int i = -2; i <= 2; ++i) {
             vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            vec3 d = texture(flowTex, q * flowScale + flowOffset).xyz;
+            vec3 d = texture(flowTex, inFlow(q)).xyz;
             vec2 g = d.xy / (2.0 * e);
             float t = d.z / dt;
             float w = exp(-float(i * i + j * j) * 0.25);
@@ -58,8 +63,9 @@ vec2 neighbourVelocity(vec2 e)
     for (int k = 0; k < 8; ++k) {
         float a = 6.2831853 * float(k) / 8.0;
         vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
-        float wm = 0.3 + texture(fieldTex, q).g;
-        sum += texture(physTex, q).rg * wm;
+        vec4 n = texture(neighbourTex, inFlow(q));
+        float wm = 0.3 + n.b;
+        sum += n.rg * wm;
         weight += wm;
     }
     return sum / weight;
