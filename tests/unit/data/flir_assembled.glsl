@@ -1141,11 +1141,11 @@ float bodyLabel( Hud H, int i )
 // Head bracket and body temperature of every tracked body. The loop only finds which
 // labels cover P; at most two of them are drawn (three labels overlapping at one pixel
 // would take heads nearly on top of each other), so the text is set up once, not per body.
-// The plugin draws it into a layer of its own every frame, only near the bodies
-// (FX_BODY_INK_PASS, with FX_HUD_LAYER_PASS), and the main pass reads it back.
 // The loop runs to the body count, not to MAXB with a break: a loop of constant length is
 // unrolled by the compiler, and a renderer without real branches then works through all
-// MAXB bodies for every pixel.
+// MAXB bodies for every pixel. The plugin draws this into a layer of its own every frame,
+// only near the bodies (FX_BODY_INK_PASS, with FX_HUD_LAYER_PASS), and the main pass reads
+// it back.
 float trackedBodies( Hud H )
 {
     float ink = 0.0;
