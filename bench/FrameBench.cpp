@@ -5,7 +5,8 @@
 //             blurs, smoothing, motion, physics), timed up to the FieldsReady hook
 //   framework a whole framework frame whose main pass is a plain copy
 //   flir      the whole NX7 FLIR frame on the demo scene, Scope "Person", other parameters at
-//             their defaults
+//             their defaults, and its ratio to the iron mapping, also measured with the two
+//             alternating in blocks of frames so that a drifting machine speed cancels out
 //   no debris the whole NX7 FLIR frame on the figure (Scope "Person", luma key), debris off
 //   gas fire  the same with debris on: its own material ("Auto", gas and fire clouds) at Debris 1
 //   sand dust the same with "Sand Dust" at Debris 1
@@ -129,26 +130,31 @@ struct Timing {
     int frames = 0;
 };
 
+using DrawFrame = std::function<void(const ffgl::TextureRecord&, Timing&)>;
+
+// Times host frame `frame` from a finished GPU to a finished GPU into `target`.
+void TimeFrame(HostSide& host, int frame, const DrawFrame& drawFrame, Timing& target) {
+    const ffgl::TextureRecord record = host.Frame(frame);
+    glFinish();
+    const Clock::time_point start = Clock::now();
+    const double cpuStart = ProcessCpuMilliseconds();
+    drawFrame(record, target);
+    glFinish();
+    target.total += MillisecondsSince(start);
+    target.cpu += ProcessCpuMilliseconds() - cpuStart;
+    ++target.frames;
+}
+
 // Runs warm-up frames until `settled` (when given) says the case draws as it will from now on,
 // then `frames` timed ones; drawFrame may add to Timing::part itself.
-Timing Measure(HostSide& host, int frames, const std::function<void(const ffgl::TextureRecord&, Timing&)>& drawFrame,
-               const std::function<bool()>& settled = nullptr) {
+Timing Measure(HostSide& host, int frames, const DrawFrame& drawFrame, const std::function<bool()>& settled = nullptr) {
     Timing timing;
-    Timing ignored;
     int warmUp = 0;
     for (int i = 0; timing.frames < frames; ++i) {
-        const ffgl::TextureRecord record = host.Frame(i);
-        glFinish();
-        const Clock::time_point start = Clock::now();
-        const double cpuStart = ProcessCpuMilliseconds();
         const bool warming = warmUp < kWarmUpFrames || (settled && !settled() && warmUp < kMaxWarmUpFrames);
+        Timing ignored;
         if (warming) ++warmUp;
-        Timing& target = warming ? ignored : timing;
-        drawFrame(record, target);
-        glFinish();
-        target.total += MillisecondsSince(start);
-        target.cpu += ProcessCpuMilliseconds() - cpuStart;
-        ++target.frames;
+        TimeFrame(host, i, drawFrame, warming ? ignored : timing);
     }
     return timing;
 }
@@ -243,26 +249,39 @@ std::string IronPaletteText() {
     return std::string(look.substr(begin, end + 3 - begin));
 }
 
-Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
-    std::string fragment = ReadBenchFile("FrameBenchIron.glsl");
-    const std::string marker = "// iron palette\n";
-    const size_t at = fragment.find(marker);
-    Require(at != std::string::npos, "palette marker in FrameBenchIron.glsl");
-    fragment.replace(at, marker.size(), IronPaletteText());
-    ffgl::ShaderProgram program;
-    Require(program.Compile(std::string(embedded::Resource("framework/InternalVertex.glsl")), fragment),
-            "iron mapping program");
-    const Timing timing = Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing&) {
-        glUseProgram(program.Handle());
-        program.SetInt("inputTexture", 0);
+// The single-pass iron mapping as a frame of its own.
+class IronMapping {
+public:
+    IronMapping() {
+        std::string fragment = ReadBenchFile("FrameBenchIron.glsl");
+        const std::string marker = "// iron palette\n";
+        const size_t at = fragment.find(marker);
+        Require(at != std::string::npos, "palette marker in FrameBenchIron.glsl");
+        fragment.replace(at, marker.size(), IronPaletteText());
+        Require(program_.Compile(std::string(embedded::Resource("framework/InternalVertex.glsl")), fragment),
+                "iron mapping program");
+    }
+    ~IronMapping() { program_.Release(); }
+    IronMapping(const IronMapping&) = delete;
+    IronMapping& operator=(const IronMapping&) = delete;
+
+    void Draw(const ffgl::ScreenQuad& quad, const ffgl::TextureRecord& record) {
+        glUseProgram(program_.Handle());
+        program_.SetInt("inputTexture", 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, record.handle);
         quad.Draw();
         glBindTexture(GL_TEXTURE_2D, 0);
         glUseProgram(0);
-    });
-    program.Release();
-    return timing;
+    }
+
+private:
+    ffgl::ShaderProgram program_;
+};
+
+Timing MeasureIron(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
+    IronMapping iron;
+    return Measure(host, frames, [&](const ffgl::TextureRecord& record, Timing&) { iron.Draw(quad, record); });
 }
 
 // Whole frames of an effect as a host runs it, once it draws with its main program variant;
@@ -319,6 +338,47 @@ constexpr float kSandDustMaterial = 10.0f;
 // The frame the goals are set for: the demo scene, Scope "Person", everything else as it comes.
 const std::vector<Setting> kGoalSettings = {{"Scope", kPerson}};
 
+struct Ratio {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    if (n == 0) return 0.0;
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// The goal's NX7 FLIR frame against the iron mapping in alternating blocks of kBlockFrames
+// frames, so that a machine whose speed drifts during the run (this VM's does, by 10 % and
+// more) slows both alike: the median over `rounds` of each round's ratio of block times.
+constexpr int kBlockFrames = 2;
+Ratio InterleavedRatio(HostSide& host, const ffgl::ScreenQuad& quad, int rounds) {
+    IronMapping iron;
+    AnalysisTimed<IMAG_FLIR> flir;
+    Apply(flir, kGoalSettings);
+    Require(flir.InitGL(ffgl::Viewport{0, 0, host.size.width, host.size.height}) == ffgl::kSuccess, "NX7 FLIR");
+    int flirFrame = 0;
+    const DrawFrame drawIron = [&](const ffgl::TextureRecord& record, Timing&) { iron.Draw(quad, record); };
+    const DrawFrame drawFlir = [&](const ffgl::TextureRecord& record, Timing& t) {
+        flir.StartFrame(t);
+        Require(ProcessFrame(flir, record, flirFrame++) == ffgl::kSuccess, "NX7 FLIR frame");
+    };
+    Measure(host, 1, drawFlir, [&] { return flir.Settled(); });  // warm-up
+    int frame = 0;
+    std::vector<double> wall, cpu;
+    for (int r = 0; r < rounds; ++r) {
+        Timing ironBlock, flirBlock;
+        for (int i = 0; i < kBlockFrames; ++i) TimeFrame(host, frame++, drawIron, ironBlock);
+        for (int i = 0; i < kBlockFrames; ++i) TimeFrame(host, frame++, drawFlir, flirBlock);
+        wall.push_back(flirBlock.total / ironBlock.total);
+        cpu.push_back(flirBlock.cpu / ironBlock.cpu);
+    }
+    flir.DeInitGL();
+    return {Median(wall), Median(cpu)};
+}
+
 void Print(const char* name, const Timing& timing, const char* note) {
     std::printf("%-10s %8.1f ms/frame %8.1f CPU ms/frame   %s\n", name, timing.total / timing.frames,
                 timing.cpu / timing.frames, note);
@@ -335,7 +395,7 @@ class StageClock {
 public:
     // In frame order; the analysis stages come first.
     static constexpr const char* kStages[] = {"stabilise", "mask",    "blur",     "smoothing", "motion",
-                                              "physics",   "inertia", "tracking", "main"};
+                                              "physics",   "inertia", "tracking", "layers",    "main"};
     static constexpr int kAnalysisStages = 8;
 
     StageClock() { active_ = this; }
@@ -453,7 +513,8 @@ private:
 
 StageClock* StageClock::active_ = nullptr;
 
-// The NX7 FLIR effect with its tracking hook marked on the stage clock.
+// The NX7 FLIR effect with its tracking hook and the drawing of its HUD layers (static HUD,
+// tracked bodies, just before the main draw) marked on the stage clock.
 class StagedFlir : public Steady<IMAG_FLIR> {
 public:
     explicit StagedFlir(StageClock& clock) : clock_(clock) {}
@@ -462,6 +523,11 @@ protected:
     void FieldsReady() override {
         clock_.Mark("tracking");
         Steady<IMAG_FLIR>::FieldsReady();
+        clock_.Mark("main");
+    }
+    void SetDrawUniforms() override {
+        clock_.Mark("layers");
+        Steady<IMAG_FLIR>::SetDrawUniforms();
         clock_.Mark("main");
     }
 
@@ -567,6 +633,9 @@ int main(int argc, char** argv) {
                     100.0 * flir.partCpu / flir.cpu);
         std::printf("%-10s %8.1fx          %8.1fx            the whole frame, times the iron mapping\n", "",
                     flir.total / iron.total, flir.cpu / iron.cpu);
+        const Ratio interleaved = InterleavedRatio(host, quad, frames);
+        std::printf("%-10s %8.1fx          %8.1fx            the same, measured in alternating blocks (median of %d)\n",
+                    "", interleaved.wall, interleaved.cpu, frames);
         const Timing off = MeasureFlir(
             host, frames, {{"Scope", kPerson}, {"Mask_Source", kLumaKeySource}, {"Luma_Key", kFigureLumaKey}});
         Print("no debris", off, "NX7 FLIR on the moving figure, debris off");

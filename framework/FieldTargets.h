@@ -43,8 +43,8 @@ public:
     PingPongPair spring{0};  // shares index and warm-up with `physics`: both flip together
     // [i] draws into spring element i (output 0) and physics element i (output 1).
     DualTargetFramebuffer physicsOutputs[2];
-    ffgl::OffscreenTarget flow;        // field grid plus kFlowPadding on every side
-    ffgl::OffscreenTarget neighbours;  // the same size; what the flow's neighbour average reads
+    ffgl::OffscreenTarget flow;         // field grid plus kFlowPadding on every side
+    ffgl::OffscreenTarget neighbours;   // the same size; what the flow's neighbour average reads
     DualTargetFramebuffer flowOutputs;  // draws into flow (output 0) and neighbours (output 1)
     ffgl::OffscreenTarget inertia;
 
