@@ -1,6 +1,7 @@
 #include "debris/DebrisSystem.h"
 
 #include "debris/DebrisControls.h"
+#include "ffgl/gl/ScopedBindings.h"
 
 #include <cmath>
 
@@ -40,8 +41,6 @@ void DebrisSystem::ReleasePrograms() {
 }
 
 void DebrisSystem::Run(const ffgl::ScreenQuad& quad, const fx::DebrisFrame& frame) {
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
     const DebrisControls controls = DebrisControls::From(frame);
     const DebrisMaterial& material = MaterialRow(frame.material);
     const float aspect =
@@ -58,12 +57,13 @@ void DebrisSystem::Run(const ffgl::ScreenQuad& quad, const fx::DebrisFrame& fram
     simulation.seed = static_cast<float>(frameCount_ % kSeedPeriod) * 0.61803f + 1.0f;
     simulation.controls = controls;
     simulation.material = &material;
-    simulation_.Draw(quad, state_, simulation);
-    atlas_.Draw(quad, state_, frame.picture, aspect);
-    state_.Flip();
-    bins_.Draw(quad, state_, aspect, controls.dt, material);
-
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    {
+        const ffgl::ScopedViewport hostViewport;  // the state passes draw at their own sizes
+        simulation_.Draw(quad, state_, simulation);
+        atlas_.Draw(quad, state_, frame.picture, aspect);
+        state_.Flip();
+        bins_.Draw(quad, state_, aspect, controls.dt, material);
+    }
     DebrisRenderPass::Inputs render;
     render.picture = frame.picture;
     render.aspect = aspect;

@@ -27,15 +27,13 @@ void BodyInkLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& qu
     layer_.SendDraw(draw);
     BlobFX::SendBlobUniforms(program, blobs);
     fx::ClearTarget(layer_.Target());
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
     {
-        ffgl::ScopedFramebufferBinding binding(layer_.Target().Fbo());
+        const ffgl::ScopedViewport mainViewport;
+        const ffgl::ScopedFramebufferBinding binding(layer_.Target().Fbo());
         glViewport(0, 0, layer_.Target().Width(), layer_.Target().Height());
-        ffgl::ScopedProgramBinding programBinding(program.Handle());
+        const ffgl::ScopedProgramBinding programBinding(program.Handle());
         quad.DrawInstanced(bodies);
     }
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     ++draws_;
     layer_.Bind(main);
 }

@@ -1,5 +1,6 @@
 #include "plugin/HudLayer.h"
 
+#include "ffgl/gl/ScopedBindings.h"
 #include "framework/MainPassUnits.h"
 #include "framework/PassDraw.h"
 
@@ -24,10 +25,8 @@ void HudLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, 
     if (drawFor != drawnFor_) {
         sendUniforms(layer_.Program());
         layer_.SendDraw(draw);
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
+        const ffgl::ScopedViewport mainViewport;
         fx::DrawQuadInto(layer_.Target(), quad, layer_.Program(), {});
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         drawnFor_ = std::move(drawFor);
         ++draws_;
     }

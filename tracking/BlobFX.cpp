@@ -1,5 +1,6 @@
 #include "tracking/BlobFX.h"
 
+#include "ffgl/gl/ScopedBindings.h"
 #include "tracking/BlobSource.h"
 #include "tracking/BlobUniforms.h"
 
@@ -55,10 +56,8 @@ void BlobFX::RequestReadback() {
     if (!target.Exists()) return;
     // The GPU sums the cells; only the cell grid travels. FieldsReady runs with the host
     // viewport set, which the cell pass changes.
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const ffgl::ScopedViewport hostViewport;
     const ffgl::OffscreenTarget* cells = cellMeans_.Draw(Quad(), target, source.channel);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (cells) readback_.Request(cells->Fbo(), cells->Width(), cells->Height());
 }
 

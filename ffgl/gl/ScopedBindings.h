@@ -28,6 +28,19 @@ private:
     GLint previousRead_ = 0;
 };
 
+// Saves the viewport and puts it back, for a pass that draws at its own size in the middle of
+// a draw that keeps the host's.
+class ScopedViewport {
+public:
+    ScopedViewport() { glGetIntegerv(GL_VIEWPORT, previous_); }
+    ~ScopedViewport() { glViewport(previous_[0], previous_[1], previous_[2], previous_[3]); }
+    ScopedViewport(const ScopedViewport&) = delete;
+    ScopedViewport& operator=(const ScopedViewport&) = delete;
+
+private:
+    GLint previous_[4] = {};
+};
+
 // Binds a program and restores the previously bound one.
 class ScopedProgramBinding {
 public:
