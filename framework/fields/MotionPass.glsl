@@ -13,7 +13,8 @@ uniform float decay;
 uniform float warm;  // 0 while the luma reference fills in
 out vec4 fragColor;
 
-void main() {
+void main()
+{
     ivec2 t = ivec2(gl_FragCoord.xy);
     float lc = texelFetch(maskTex, t, 0).a;
     ivec2 last = textureSize(prevTex, 0) - 1;
