@@ -19,8 +19,13 @@ void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
 
 void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
                   std::initializer_list<SamplerInput> samplers) {
-    ffgl::ScopedFramebufferBinding binding(target.Fbo());
-    glViewport(0, 0, target.Width(), target.Height());
+    DrawQuadInto(target.Fbo(), target.Width(), target.Height(), quad, program, samplers);
+}
+
+void DrawQuadInto(GLuint fbo, GLsizei width, GLsizei height, const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
+                  std::initializer_list<SamplerInput> samplers) {
+    ffgl::ScopedFramebufferBinding binding(fbo);
+    glViewport(0, 0, width, height);
     DrawQuad(quad, program, samplers);
 }
 

@@ -23,6 +23,10 @@ void DrawQuad(const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program, std::i
 // the framebuffer bindings are restored afterwards, the viewport is left to the caller.
 void DrawQuadInto(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
                   std::initializer_list<SamplerInput> samplers);
+// The same over framebuffer `fbo` of `width` x `height`, such as one that draws into several
+// targets at once.
+void DrawQuadInto(GLuint fbo, GLsizei width, GLsizei height, const ffgl::ScreenQuad& quad, ffgl::ShaderProgram& program,
+                  std::initializer_list<SamplerInput> samplers);
 
 // Fills the whole target with transparent black, whatever scissor test, colour mask and clear
 // colour are set; those, the framebuffer bindings and the viewport are kept.

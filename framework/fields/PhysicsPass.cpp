@@ -1,6 +1,5 @@
 #include "framework/fields/PhysicsPass.h"
 
-#include "ffgl/gl/ScopedBindings.h"
 #include "framework/PassDraw.h"
 
 namespace fx {
@@ -11,14 +10,10 @@ void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget
     PingPongPair& spring = fields.spring;
     ffgl::ShaderProgram& d = differences_.Program();
     d.SetInt("flowPad", FieldTargets::kFlowPadding);
-    {
-        ffgl::ScopedFramebufferBinding binding(fields.flowOutputs.Fbo());
-        glViewport(0, 0, fields.flow.Width(), fields.flow.Height());
-        DrawQuad(quad, d,
+    DrawQuadInto(fields.flowOutputs.Fbo(), fields.flow.Width(), fields.flow.Height(), quad, d,
                  {{"fieldTex", 0, maskField.Texture()},
                   {"physTex", 1, physics.Newest().Texture()},
                   {"physVTex", 2, spring.Newest().Texture()}});
-    }
 
     ffgl::ShaderProgram& p = program_.Program();
     p.SetVec2("fieldTexel", fieldTexel.x, fieldTexel.y);
@@ -27,16 +22,12 @@ void PhysicsPass::Draw(const ffgl::ScreenQuad& quad, const ffgl::OffscreenTarget
     p.SetFloat("warm", physics.WarmUp().Uniform());
     p.SetFloat("inertia", inertia);
     const int next = &physics.Next() == &physics.Element(0) ? 0 : 1;
-    {
-        ffgl::ScopedFramebufferBinding binding(fields.physicsOutputs[next].Fbo());
-        glViewport(0, 0, physics.Next().Width(), physics.Next().Height());
-        DrawQuad(quad, p,
+    DrawQuadInto(fields.physicsOutputs[next].Fbo(), physics.Next().Width(), physics.Next().Height(), quad, p,
                  {{"fieldTex", 0, maskField.Texture()},
                   {"physTex", 1, physics.Newest().Texture()},
                   {"physVTex", 2, spring.Newest().Texture()},
                   {"flowTex", 3, fields.flow.Texture()},
                   {"neighbourTex", 4, fields.neighbours.Texture()}});
-    }
     physics.Flip();
     spring.Flip();
 }
