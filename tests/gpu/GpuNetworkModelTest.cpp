@@ -2,7 +2,8 @@
 // reference: every tensor a pass writes within the tolerance, the output's 0.5 threshold
 // agreeing almost everywhere, and the reference itself telling the person from the background.
 // The landscape model runs on a runner that had the general one before, as after a user's
-// switch of model, which compiles no program again.
+// switch of model, which compiles no program again, neither in the switch nor in the frames
+// after it.
 #include "GlewHook.h"
 #include "NetworkPictures.h"
 #include "NetworkTensors.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -95,20 +97,24 @@ TEST_P(GpuNetworkModel, AgreesWithTheCpuReferenceOnAPhotographOfAPerson) {
     host::EglContext context;
     ASSERT_TRUE(ffgl::InitGlewOnce());
     net::GpuNetwork gpu;
+    // After the switch, compilations are counted until the first frames have run: compiling
+    // then would hold up a frame just as much as compiling in the switch itself.
+    std::optional<CompileCount> compiles;
     if (c.model == SegmentationModel::Landscape) {
         const std::optional<NetworkGraph> general = ModelGraph(SegmentationModel::General, error);
         ASSERT_TRUE(general) << error;
         ASSERT_TRUE(gpu.Prepare(*general)) << gpu.Error();
-        const CompileCount compiles;
-        ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
-        EXPECT_EQ(compiles.Count(), 0) << "the general model's programs serve the landscape one";
-    } else {
-        ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
+        compiles.emplace();
     }
+    ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
     ASSERT_EQ(gpu.InputWidth(), inputShape[2]);
     ASSERT_EQ(gpu.InputHeight(), inputShape[1]);
     const GLuint inputTexture = nettest::TensorTexture(inputShape, input);
-    gpu.Run(inputTexture);
+    for (int frame = 0; frame < 2; ++frame) gpu.Run(inputTexture);
+    if (compiles) {
+        EXPECT_EQ(compiles->Count(), 0) << "the general model's programs serve the landscape one";
+        compiles.reset();
+    }
 
     float worst = 0.0f;
     int compared = 0;
