@@ -1,7 +1,8 @@
 // The built NX7 Alpha library driven as a host drives it (every call checked to leave the GL
-// state as it found it): the person matte on a real photograph in each output choice, unsound
-// input and settings, and instances sharing a context or made again. The network costs a few
-// seconds per instance on llvmpipe, so each test makes as few instances as it can.
+// state as it found it): the person matte on a real photograph in each output choice, against
+// the person's outline drawn by hand and from a padded host texture, unsound input and
+// settings, and instances sharing a context or made again. The network costs a few seconds
+// per instance on llvmpipe, so each test makes as few instances as it can.
 #include "host/EglContext.h"
 #include "host/Gl.h"
 #include "host/HostError.h"
@@ -10,8 +11,12 @@
 #include "host/render/PictureSource.h"
 #include "host/render/PremultipliedAlpha.h"
 
+#include "NetworkPictures.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -24,12 +29,14 @@ std::string PhotoPath(const char* name) {
     return std::string(source ? source : ".") + "/third_party/test-photos/" + name;
 }
 
-// The photograph as a host hands it over: premultiplied.
-host::Picture Astronaut() {
-    host::Picture picture = render::PictureSource::ReadFile(PhotoPath("astronaut.png"));
+// A photograph as a host hands it over: premultiplied.
+host::Picture Photo(const char* name) {
+    host::Picture picture = render::PictureSource::ReadFile(PhotoPath(name));
     render::Premultiply(picture);
     return picture;
 }
+
+host::Picture Astronaut() { return Photo("astronaut.png"); }
 
 // Mean alpha over a box given in fractions of the picture (rows from the top).
 double MeanAlpha(const host::Picture& p, double x0, double y0, double x1, double y1) {
@@ -42,6 +49,14 @@ double MeanAlpha(const host::Picture& p, double x0, double y0, double x1, double
         }
     }
     return count ? sum / count : -1.0;
+}
+
+// The largest difference of any channel of any pixel between two pictures of one size.
+int LargestDifference(const host::Picture& a, const host::Picture& b) {
+    int largest = a.rgba.size() == b.rgba.size() ? 0 : 256;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return largest;
 }
 
 // Pixels whose colour exceeds their alpha: not a valid premultiplied colour.
@@ -91,6 +106,49 @@ TEST_F(AlphaPlugin, PersonMatteOnAPhotographInEveryOutputChoice) {
             for (uint32_t x = 0; x < 128; x += 8) {
                 for (int c = 0; c < 3; ++c) EXPECT_NEAR(cut.At(x, y)[c], out.At(x, y)[c], 1) << x << ", " << y;
             }
+        }
+        instance.Close();
+    } catch (const host::HostError& error) {
+        FAIL() << error.what();
+    }
+}
+
+// The matte of each model on each photograph against the person's outline drawn by hand: the
+// output at the mask's own size, each pixel a mask cell. Without smoothing, so each picture's
+// matte is its own. The least intersections over union are those measured less 0.03. Then the
+// photograph in a host texture larger than itself (as hosts allocate power-of-two or pooled
+// textures), its unused texels a colour of their own: the same matte.
+TEST_F(AlphaPlugin, PersonMatteMatchesTheHandMadeMaskWithEitherModelAndAnyTexture) {
+    struct Case {
+        const char* model;
+        const char* picture;
+        double leastIoU;
+    };
+    const Case cases[] = {
+        {"General", "astronaut.png", 0.92},    // measured 0.957
+        {"General", "camera.png", 0.90},       // 0.932
+        {"Landscape", "astronaut.png", 0.88},  // 0.916
+        {"Landscape", "camera.png", 0.86},     // 0.895
+    };
+    try {
+        std::string error;
+        host::PluginInstance instance(plugin_, 64, 64);
+        instance.SetFloat("Smoothing", 0.0f);
+        instance.SetOption("Output", "Show Matte");
+        for (const Case& c : cases) {
+            const nettest::PersonMask mask = nettest::ReadPersonMask(c.picture, error);
+            ASSERT_GT(mask.height, 0) << error;
+            instance.SetOption("Model", c.model);
+            const host::Picture photo = Photo(c.picture);
+            const host::Picture matte = instance.Process(photo);
+            const double iou = nettest::MaskIoU(mask, [&](float u, float v) {
+                return matte.At(uint32_t(u * matte.width), uint32_t(v * matte.height))[0] >= 128;
+            });
+            std::printf("%s on %s: mask IoU %.3f\n", c.model, c.picture, iou);
+            EXPECT_GE(iou, c.leastIoU) << c.model << " on " << c.picture;
+            // 512 x 512 in 1024 x 640: half the width, four fifths of the height.
+            const host::Picture padded = instance.Process({host::FrameInput{&photo, 1024, 640}});
+            EXPECT_LE(LargestDifference(padded, matte), 1) << c.model << " on " << c.picture << " padded";
         }
         instance.Close();
     } catch (const host::HostError& error) {
