@@ -31,7 +31,8 @@ refused() {
     (
         cd "$copy/unpacked/$name"
         "$@"
-        find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs -d '\n' sha256sum > SHA256SUMS
+        find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs -d '\n' sha256sum > "$copy/sums"
+        mv "$copy/sums" SHA256SUMS
     )
     (cd "$copy/unpacked" && tar -c "$name" | gzip -1 > "$copy/dist/$name.tar.gz")  # the fastest level will do
     if "$repo_root/scripts/check-release.sh" --only linux "$copy/dist" > "$copy/check.log" 2>&1; then
