@@ -1,18 +1,22 @@
 #!/bin/bash
 # Checks the release archives package-release.sh wrote, unpacked as a user unpacks them: each
-# is one folder NX7-<version>-<platform>-x64 holding exactly the plugin libraries the build
-# tree lists, the user guide and every picture it shows, the licence texts, the preview video,
-# the changelog and SHA256SUMS, whose checksums cover every other file and are correct. The
-# Windows DLLs export exactly plugMain and SetLogCallback and import only Windows system
-# DLLs; the Linux libraries export exactly those two functions.
+# is one folder NX7-<version>-<platform>-x64 holding exactly both plugin libraries, the user
+# guide and every picture it shows, the licence texts, the preview video, the changelog and
+# SHA256SUMS, whose checksums cover every other file and are correct. The Windows DLLs export
+# exactly plugMain and SetLogCallback and import only Windows system DLLs; the Linux libraries
+# export exactly those two functions. With --only linux, the Linux archive alone.
 #
-#   check-release.sh DIST LINUX_BUILD WINDOWS_BUILD
+#   check-release.sh [--only linux] DIST
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "$0")/.." && pwd)
+only=
+if [ "${1:-}" = --only ]; then
+    [ "${2:-}" = linux ] || { echo "check-release: --only takes linux" >&2; exit 2; }
+    only=$2
+    shift 2
+fi
 dist=$(cd "${1:?dist dir}" && pwd)
-linux_build=${2:?Linux build dir}
-windows_build=${3:?Windows build dir}
 version=$(head -n 1 "$repo_root/VERSION")
 # shellcheck source-path=SCRIPTDIR source=windows-dll-tools.sh
 source "$(dirname "$0")/windows-dll-tools.sh"
@@ -25,19 +29,29 @@ fail() {
     failed=1
 }
 
-# The files an archive's folder must hold, one path a line, sorted.
+# The plugin libraries of a platform's archive, named here rather than taken from the build,
+# so that a build which left one out makes a release the check refuses.
+plugins() {
+    case "$1" in
+        linux) printf '%s\n' NX7FLIR.so NX7Alpha.so ;;
+        windows) printf '%s\n' NX7FLIR.dll NX7Alpha.dll ;;
+    esac
+}
+
+# The files an archive's folder must hold, one path a line. The licence texts are named one by
+# one: the project's, the stb notice, each font's OFL text, the models' licence and the origin
+# note of the models, and for Windows GLEW's and the mingw-w64 runtime's.
 expected_files() {
-    local platform=$1 build=$2
-    while read -r _ path; do basename "$path"; done < "$build/plugins.txt"
+    local platform=$1
+    plugins "$platform"
     echo docs/user-guide.md
-    sed -n 's/.*](\([^)/]*\.png\)).*/docs\/\1/p' "$repo_root/docs/user-guide.md"
-    echo licenses/NX7-LICENSE.txt
-    echo licenses/stb-LICENSE.txt
-    (cd "$repo_root/data" && find . -type f \( -name '*LICENSE*' -o -name '*LICENCE*' -o -name '*-OFL.txt' -o -name README.md \)) \
-        | sed 's|^\./||; s|/|-|g; s|^|licenses/|'
+    grep -oE '\]\([^)/]*\.png\)' "$repo_root/docs/user-guide.md" | sed 's/^](/docs\//; s/)$//'
+    printf 'licenses/%s\n' NX7-LICENSE.txt stb-LICENSE.txt \
+        fonts-Anton-OFL.txt fonts-ArchivoBlack-OFL.txt fonts-BeVietnamPro-OFL.txt fonts-BebasNeue-OFL.txt \
+        fonts-Oswald-OFL.txt fonts-PressStart2P-OFL.txt fonts-ShareTechMono-OFL.txt fonts-VT323-OFL.txt \
+        models-LICENSE-Apache-2.0 models-README.md
     if [ "$platform" = windows ]; then
-        echo licenses/GLEW-LICENSE.txt
-        echo licenses/mingw-w64-runtime-copyright.txt
+        printf 'licenses/%s\n' GLEW-LICENSE.txt mingw-w64-runtime-copyright.txt
     fi
     printf '%s\n' preview.mp4 CHANGELOG.md SHA256SUMS
 }
@@ -50,7 +64,7 @@ check_so_exports() {
 }
 
 check_archive() {
-    local platform=$1 build=$2 archive=$3 name folder plugin
+    local platform=$1 archive=$2 name folder plugin
     name="NX7-$version-$platform-x64"
     echo "== $(basename "$archive")"
     [ -f "$archive" ] || { fail "$archive is missing"; return; }
@@ -60,22 +74,22 @@ check_archive() {
     folder="$work/$platform/$name"
     [ -d "$folder" ] || return
 
-    diff -u --label expected --label "$(basename "$archive")" <(expected_files "$platform" "$build" | LC_ALL=C sort -u) \
+    diff -u --label expected --label "$(basename "$archive")" <(expected_files "$platform" | LC_ALL=C sort -u) \
         <(cd "$folder" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) || fail "$archive holds other files than expected"
     (cd "$folder" && sha256sum --check --strict --quiet SHA256SUMS) || fail "$archive: wrong checksums in SHA256SUMS"
     diff <(cd "$folder" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort) \
         <(sed 's/^[0-9a-f]*  //' "$folder/SHA256SUMS" | LC_ALL=C sort) > /dev/null ||
         fail "$archive: SHA256SUMS does not list every other file exactly once"
 
-    while read -r _ plugin; do
-        plugin="$folder/$(basename "$plugin")"
+    while read -r plugin; do
+        plugin="$folder/$plugin"
         [ -f "$plugin" ] || continue
         if [ "$platform" = windows ]; then
             check_dll_tables "$plugin" || failed=1
         else
             check_so_exports "$plugin"
         fi
-    done < "$build/plugins.txt"
+    done < <(plugins "$platform")
     cmp -s "$folder/docs/user-guide.md" "$repo_root/docs/user-guide.md" || fail "$archive: the guide is not the source's"
     grep -qx "## $version" "$folder/CHANGELOG.md" || fail "$archive: CHANGELOG.md has no section ## $version"
     grep -q "MIT License" "$folder/licenses/NX7-LICENSE.txt" || fail "$archive: the project's licence is not MIT"
@@ -88,7 +102,7 @@ check_archive() {
     esac
 }
 
-check_archive linux "$linux_build" "$dist/NX7-$version-linux-x64.tar.gz"
-check_archive windows "$windows_build" "$dist/NX7-$version-windows-x64.zip"
+check_archive linux "$dist/NX7-$version-linux-x64.tar.gz"
+[ -n "$only" ] || check_archive windows "$dist/NX7-$version-windows-x64.zip"
 [ $failed -eq 0 ] && echo "release archives of $version: correct"
 exit $failed

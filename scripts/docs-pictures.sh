@@ -35,8 +35,8 @@ fail() {
 
 # The pictures the documents show, as paths from the source root: the README names them from
 # the root, the guide from its own folder.
-shown=$( (sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p' "$repo_root/README.md"
-    sed -n 's/.*](\([^)/]*\.png\)).*/docs\/\1/p' "$repo_root/docs/user-guide.md") | sort -u)
+shown=$( (grep -oE '\]\(docs/[^)]*\.png\)' "$repo_root/README.md" | sed 's/^](//; s/)$//'
+    grep -oE '\]\([^)/]*\.png\)' "$repo_root/docs/user-guide.md" | sed 's/^](/docs\//; s/)$//') | sort -u)
 made=
 
 cd "$repo_root"

@@ -4,29 +4,32 @@
 # each one folder holding every plugin library the tree lists in its plugins.txt, the user guide
 # with its pictures (docs/), the licence texts of everything inside the libraries (licenses/),
 # a preview video rendered by the Linux tree's nx7render, the changelog and SHA256SUMS. Then
-# checks the archives with check-release.sh.
+# checks the archives with check-release.sh. With --only linux the Linux archive alone is packed
+# and checked, and WINDOWS_BUILD is not read (the suite's test of the check does that).
 #
-#   package-release.sh [--preview-size WxH] [--preview-seconds S] LINUX_BUILD WINDOWS_BUILD DIST
+#   package-release.sh [--preview-size WxH] [--preview-seconds S] [--only linux] LINUX_BUILD WINDOWS_BUILD DIST
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "$0")/.." && pwd)
 preview_size=640x360
 preview_seconds=4
+only=
 while [ $# -gt 3 ]; do
     case "$1" in
         --preview-size) preview_size=$2 ;;
         --preview-seconds) preview_seconds=$2 ;;
+        --only) [ "$2" = linux ] || { echo "package-release: --only takes linux" >&2; exit 2; }; only=$2 ;;
         *) echo "package-release: unknown option $1" >&2; exit 2 ;;
     esac
     shift 2
 done
 linux_build=$(cd "${1:?Linux build dir}" && pwd)
-windows_build=$(cd "${2:?Windows build dir}" && pwd)
+[ -n "$only" ] || windows_build=$(cd "${2:?Windows build dir}" && pwd)
 mkdir -p "${3:?dist dir}"
 dist=$(cd "$3" && pwd)
 
 version=$(head -n 1 "$repo_root/VERSION")
-if ! command -v x86_64-w64-mingw32-objdump > /dev/null; then
+if [ -z "$only" ] && ! command -v x86_64-w64-mingw32-objdump > /dev/null; then
     echo "SKIP: x86_64-w64-mingw32-objdump not found; install g++-mingw-w64-x86-64 to check the Windows archive"
     exit 77
 fi
@@ -76,7 +79,7 @@ copy_guide() {
     cp "$repo_root/docs/user-guide.md" "$folder/"
     while IFS= read -r picture; do
         cp "$repo_root/docs/$picture" "$folder/$picture"
-    done < <(sed -n 's/.*](\([^)/]*\.png\)).*/\1/p' "$repo_root/docs/user-guide.md" | sort -u)
+    done < <(grep -oE '\]\([^)/]*\.png\)' "$repo_root/docs/user-guide.md" | sed 's/^](//; s/)$//' | sort -u)
 }
 
 # stage <platform> <build dir>: the archive's folder, without the checksums.
@@ -104,13 +107,15 @@ trap 'rm -rf "$work"' EXIT
 "$linux_build/nx7render" --size "$preview_size" --start 2 --duration "$preview_seconds" --out "$work/preview.mp4" \
     Scope=Person Background=1 > /dev/null
 
-stage linux "$linux_build"
-stage windows "$windows_build"
 linux_archive="$dist/NX7-$version-linux-x64.tar.gz"
 windows_archive="$dist/NX7-$version-windows-x64.zip"
 rm -f "$linux_archive" "$windows_archive"
+stage linux "$linux_build"
 (cd "$work" && tar -czf "$linux_archive" --owner=0 --group=0 "NX7-$version-linux-x64")
-(cd "$work" && cmake -E tar cf "$windows_archive" --format=zip "NX7-$version-windows-x64")
+if [ -z "$only" ]; then
+    stage windows "$windows_build"
+    (cd "$work" && cmake -E tar cf "$windows_archive" --format=zip "NX7-$version-windows-x64")
+fi
 
-"$repo_root/scripts/check-release.sh" "$dist" "$linux_build" "$windows_build"
-ls -l "$linux_archive" "$windows_archive"
+"$repo_root/scripts/check-release.sh" ${only:+--only "$only"} "$dist"
+ls -l "$dist"/NX7-"$version"-*

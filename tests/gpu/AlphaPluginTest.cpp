@@ -1,7 +1,9 @@
 // The built NX7 Alpha library driven as a host drives it (every call checked to leave the GL
-// state as it found it): the person matte on a real photograph in each output choice, unsound
-// input and settings, and instances sharing a context or made again. The network costs a few
-// seconds per instance on llvmpipe, so each test makes as few instances as it can.
+// state as it found it): the person matte on a real photograph in each output choice, against
+// the person's outline drawn by hand and from a padded host texture, the network's update
+// interval and the smoothing between its runs, unsound input and settings, and instances
+// sharing a context or made again. The network costs a few seconds per instance on llvmpipe, so each test
+// makes as few instances as it can.
 #include "host/EglContext.h"
 #include "host/Gl.h"
 #include "host/HostError.h"
@@ -10,8 +12,12 @@
 #include "host/render/PictureSource.h"
 #include "host/render/PremultipliedAlpha.h"
 
+#include "NetworkPictures.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -24,12 +30,14 @@ std::string PhotoPath(const char* name) {
     return std::string(source ? source : ".") + "/third_party/test-photos/" + name;
 }
 
-// The photograph as a host hands it over: premultiplied.
-host::Picture Astronaut() {
-    host::Picture picture = render::PictureSource::ReadFile(PhotoPath("astronaut.png"));
+// A photograph as a host hands it over: premultiplied.
+host::Picture Photo(const char* name) {
+    host::Picture picture = render::PictureSource::ReadFile(PhotoPath(name));
     render::Premultiply(picture);
     return picture;
 }
+
+host::Picture Astronaut() { return Photo("astronaut.png"); }
 
 // Mean alpha over a box given in fractions of the picture (rows from the top).
 double MeanAlpha(const host::Picture& p, double x0, double y0, double x1, double y1) {
@@ -42,6 +50,14 @@ double MeanAlpha(const host::Picture& p, double x0, double y0, double x1, double
         }
     }
     return count ? sum / count : -1.0;
+}
+
+// The largest difference of any channel of any pixel between two pictures of one size.
+int LargestDifference(const host::Picture& a, const host::Picture& b) {
+    int largest = a.rgba.size() == b.rgba.size() ? 0 : 256;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    return largest;
 }
 
 // Pixels whose colour exceeds their alpha: not a valid premultiplied colour.
@@ -92,6 +108,102 @@ TEST_F(AlphaPlugin, PersonMatteOnAPhotographInEveryOutputChoice) {
                 for (int c = 0; c < 3; ++c) EXPECT_NEAR(cut.At(x, y)[c], out.At(x, y)[c], 1) << x << ", " << y;
             }
         }
+        instance.Close();
+    } catch (const host::HostError& error) {
+        FAIL() << error.what();
+    }
+}
+
+// The matte of each model on each photograph against the person's outline drawn by hand: the
+// output at the mask's own size, each pixel a mask cell. Without smoothing, so each picture's
+// matte is its own. The least intersections over union are those measured less 0.03. Then the
+// photograph in a host texture larger than itself (as hosts allocate power-of-two or pooled
+// textures), its unused texels a colour of their own: the same matte.
+TEST_F(AlphaPlugin, PersonMatteMatchesTheHandMadeMaskWithEitherModelAndAnyTexture) {
+    struct Case {
+        const char* model;
+        const char* picture;
+        double leastIoU;
+    };
+    const Case cases[] = {
+        {"General", "astronaut.png", 0.92},    // measured 0.957
+        {"General", "camera.png", 0.90},       // 0.932
+        {"Landscape", "astronaut.png", 0.88},  // 0.916
+        {"Landscape", "camera.png", 0.86},     // 0.895
+    };
+    try {
+        std::string error;
+        host::PluginInstance instance(plugin_, 64, 64);
+        instance.SetFloat("Smoothing", 0.0f);
+        instance.SetOption("Output", "Show Matte");
+        for (const Case& c : cases) {
+            const nettest::PersonMask mask = nettest::ReadPersonMask(c.picture, error);
+            ASSERT_GT(mask.height, 0) << error;
+            instance.SetOption("Model", c.model);
+            const host::Picture photo = Photo(c.picture);
+            const host::Picture matte = instance.Process(photo);
+            const double iou = nettest::MaskIoU(mask, [&](float u, float v) {
+                return matte.At(uint32_t(u * matte.width), uint32_t(v * matte.height))[0] >= 128;
+            });
+            std::printf("%s on %s: mask IoU %.3f\n", c.model, c.picture, iou);
+            EXPECT_GE(iou, c.leastIoU) << c.model << " on " << c.picture;
+            // 512 x 512 in 1024 x 640: half the width, four fifths of the height.
+            const host::Picture padded = instance.Process({host::FrameInput{&photo, 1024, 640}});
+            EXPECT_LE(LargestDifference(padded, matte), 1) << c.model << " on " << c.picture << " padded";
+        }
+        instance.Close();
+    } catch (const host::HostError& error) {
+        FAIL() << error.what();
+    }
+}
+
+// Update_Interval 3 runs the network on frames 0, 3, 6 ...: with neither smoothing nor edge
+// refinement the shown matte is the last run's alone, so it keeps the first photograph's
+// outline while the second one is already the input, takes the second's on frame 3, and keeps
+// that while the first one is back, until frame 6. Between runs the smoothing's step spans
+// every frame since the last run: at 60 frames a second and Update_Interval 3, the matte moves
+// as far as in one step of 3/60 s at interval 1.
+TEST_F(AlphaPlugin, UpdateIntervalRunsTheNetworkEveryThirdFrameAndSmoothsOverTheFramesBetween) {
+    const host::Picture first = Astronaut(), second = Photo("camera.png");
+    try {
+        host::PluginInstance instance(plugin_, 64, 64);
+        instance.SetFloat("Smoothing", 0.0f);
+        instance.SetFloat("Edge_Refine", 0.0f);
+        instance.SetOption("Output", "Show Matte");
+        instance.SetFloat("Update_Interval", 3.0f);
+        std::vector<host::Picture> shown;
+        for (const host::Picture* input : {&first, &second, &second, &second, &first, &first, &first})
+            shown.push_back(instance.Process(*input));
+        EXPECT_EQ(shown[1].rgba, shown[0].rgba) << "frame 1 runs no network";
+        EXPECT_EQ(shown[2].rgba, shown[0].rgba) << "frame 2 runs no network";
+        EXPECT_GT(LargestDifference(shown[3], shown[0]), 200) << "frame 3 runs it on the second photograph";
+        EXPECT_EQ(shown[4].rgba, shown[3].rgba) << "frame 4 runs no network";
+        EXPECT_EQ(shown[5].rgba, shown[3].rgba) << "frame 5 runs no network";
+        EXPECT_EQ(shown[6].rgba, shown[0].rgba) << "frame 6 runs it on the first photograph again";
+
+        double time = 0.0;
+        // From the first photograph's own matte, unsmoothed, towards the second's: the matte
+        // after `frames` frames of the second photograph, `seconds` apart.
+        const auto towardsSecond = [&](int interval, int frames, double seconds) {
+            instance.SetFloat("Smoothing", 0.0f);
+            instance.SetFloat("Update_Interval", 1.0f);
+            instance.SetTime(time += 1.0);
+            instance.Process(first);
+            instance.SetFloat("Smoothing", 0.8f);
+            instance.SetFloat("Update_Interval", float(interval));
+            host::Picture matte;
+            for (int frame = 0; frame < frames; ++frame) {
+                instance.SetTime(time += seconds);
+                matte = instance.Process(second);
+            }
+            return matte;
+        };
+        const host::Picture everyThird = towardsSecond(3, 3, 1.0 / 60.0);
+        const host::Picture oneLongStep = towardsSecond(1, 1, 3.0 / 60.0);
+        const host::Picture oneShortStep = towardsSecond(1, 1, 1.0 / 60.0);
+        EXPECT_LE(LargestDifference(everyThird, oneLongStep), 1);
+        EXPECT_GT(LargestDifference(oneShortStep, oneLongStep), 20) << "the step's length shows in the matte";
+        EXPECT_GT(LargestDifference(oneLongStep, shown[3]), 5) << "smoothed, not the second photograph's own";
         instance.Close();
     } catch (const host::HostError& error) {
         FAIL() << error.what();

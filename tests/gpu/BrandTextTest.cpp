@@ -27,12 +27,14 @@ namespace {
 
 using BrandText = BrandFlirTest;
 
-// Pixels where any channel differs by more than a faint noise step.
-size_t ChangedPixels(const host::Picture& a, const host::Picture& b) {
+// Pixels where any colour channel differs by more than the tolerance, by default a faint noise
+// step.
+size_t ChangedPixels(const host::Picture& a, const host::Picture& b, int tolerance = 40) {
     size_t changed = 0;
     for (size_t i = 0; i < a.rgba.size(); i += 4) {
         bool differs = false;
-        for (size_t c = 0; c < 3; ++c) differs = differs || std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 40;
+        for (size_t c = 0; c < 3; ++c)
+            differs = differs || std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > tolerance;
         changed += differs;
     }
     return changed;
@@ -296,15 +298,32 @@ private:
 
 std::time_t DrivenWallClock::now_ = 0;
 
-// Whatever the time of day, the title shows it: digits of every kind in every place, the
-// hour of a failure seen on the system clock (12:52:27) among them.
+// The local time zone for an object's life; the C library reads TZ again when told to, here at
+// the start and again once the variable is back as it was.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const std::string& zone) : zone_("TZ", zone) { tzset(); }
+
+private:
+    struct ReadAgain {
+        ~ReadAgain() { tzset(); }
+    };
+    ReadAgain readAgain_;  // destroyed after zone_ has put TZ back
+    ScopedEnvironment zone_;
+};
+
+// Whatever the time of day, the title shows it in the local time zone, here half an hour off
+// any whole hour from UTC: each frame equals, pixel for pixel, the frame of the same title
+// with the expected time typed in. Digits of every kind in every place, the hour of a failure
+// seen on the system clock (12:52:27) among them. One frame is also read back by text
+// recognition, to see the title shows a time at all.
 TEST_F(BrandText, TheTimeTokenShowsTheLocalTime) {
+    const ScopedTimeZone india("IST-5:30");
     DrivenWallClock clock;
     Flir flir(plugin_, 1280, 720);
     // Digits read back reliably in a face with open, unslashed figures at twice the size.
     flir.instance.SetOption("Font", "Archivo Black (NX7)");
     flir.instance.SetFloat("Text_Size", 2.0f);
-    flir.instance.SetText("Title", "{TIME}|LOCAL");
     const std::vector<std::array<int, 3>> times = {
         {12, 52, 27}, {0, 0, 0},   {23, 59, 59}, {1, 11, 11}, {10, 47, 38},
         {19, 26, 54}, {7, 30, 15}, {14, 8, 46},  {20, 39, 2}, {16, 5, 33},
@@ -313,8 +332,16 @@ TEST_F(BrandText, TheTimeTokenShowsTheLocalTime) {
         clock.SetLocalTimeOfDay(hour, minute, second);
         char expected[16];
         std::snprintf(expected, sizeof expected, "%02d:%02d:%02d", hour, minute, second);
-        const std::vector<std::string> lines = ReadTitle(flir.Frame(), 2);
-        EXPECT_EQ(lines, (std::vector<std::string>{expected, "LOCAL"})) << "read as: " << Joined(lines);
+        flir.instance.SetText("Title", "{TIME}|LOCAL");
+        const host::Picture shown = flir.Frame();
+        flir.instance.SetText("Title", std::string(expected) + "|LOCAL");
+        const host::Picture typed = flir.Frame();
+        ASSERT_EQ(shown.rgba.size(), typed.rgba.size());
+        EXPECT_EQ(ChangedPixels(shown, typed, 0), 0u) << "the frame of " << expected;
+        if (hour == 12) {
+            const std::vector<std::string> lines = ReadTitle(shown, 2);
+            EXPECT_EQ(lines, (std::vector<std::string>{expected, "LOCAL"})) << "read as: " << Joined(lines);
+        }
     }
     flir.instance.Close();
 }

@@ -1,8 +1,10 @@
 // Both person-segmentation models on photographs of people, on the GPU against the CPU
 // reference: every tensor a pass writes within the tolerance, the output's 0.5 threshold
-// agreeing almost everywhere, and the reference itself telling the person from the background.
+// agreeing almost everywhere, and the reference itself telling the person from the background,
+// its output above 0.5 close to the person's outline drawn by hand on the photograph.
 // The landscape model runs on a runner that had the general one before, as after a user's
-// switch of model, which compiles no program again.
+// switch of model, which compiles no program again, neither in the switch nor in the frames
+// after it.
 #include "GlewHook.h"
 #include "NetworkPictures.h"
 #include "NetworkTensors.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -32,17 +35,21 @@ struct PictureCase {
     const char* picture;
     // Where in the picture (fractions of width and height) the person and the background are.
     float personX, personY, backgroundX, backgroundY;
+    // The least intersection over union of the reference's output above 0.5 with the picture's
+    // hand-made person mask.
+    double maskIoU;
 };
 
 std::ostream& operator<<(std::ostream& out, const PictureCase& c) {
     return out << (c.model == SegmentationModel::General ? "general " : "landscape ") << c.picture;
 }
 
+// The least intersections over union are those measured less 0.03.
 const PictureCase kPictures[] = {
-    {SegmentationModel::General, "astronaut.png", 0.44f, 0.25f, 0.66f, 0.12f},
-    {SegmentationModel::Landscape, "astronaut.png", 0.44f, 0.25f, 0.66f, 0.12f},
-    {SegmentationModel::General, "camera.png", 0.2f, 0.55f, 0.85f, 0.1f},
-    {SegmentationModel::Landscape, "camera.png", 0.2f, 0.55f, 0.85f, 0.1f},
+    {SegmentationModel::General, "astronaut.png", 0.44f, 0.25f, 0.66f, 0.12f, 0.93},    // measured 0.960
+    {SegmentationModel::Landscape, "astronaut.png", 0.44f, 0.25f, 0.66f, 0.12f, 0.89},  // 0.920
+    {SegmentationModel::General, "camera.png", 0.2f, 0.55f, 0.85f, 0.1f, 0.90},         // 0.930
+    {SegmentationModel::Landscape, "camera.png", 0.2f, 0.55f, 0.85f, 0.1f, 0.86},       // 0.893
 };
 
 class GpuNetworkModel : public testing::TestWithParam<PictureCase> {};
@@ -91,24 +98,32 @@ TEST_P(GpuNetworkModel, AgreesWithTheCpuReferenceOnAPhotographOfAPerson) {
     };
     EXPECT_GT(at(cpuOutput.values, c.personX, c.personY), 0.8f) << "person";
     EXPECT_LT(at(cpuOutput.values, c.backgroundX, c.backgroundY), 0.2f) << "background";
+    const nettest::PersonMask mask = nettest::ReadPersonMask(c.picture, error);
+    ASSERT_GT(mask.height, 0) << error;
+    const double iou = nettest::MaskIoU(mask, [&](float u, float v) { return at(cpuOutput.values, u, v) > 0.5f; });
+    EXPECT_GE(iou, c.maskIoU) << "the person's outline";
 
     host::EglContext context;
     ASSERT_TRUE(ffgl::InitGlewOnce());
     net::GpuNetwork gpu;
+    // After the switch, compilations are counted until the first frames have run: compiling
+    // then would hold up a frame just as much as compiling in the switch itself.
+    std::optional<CompileCount> compiles;
     if (c.model == SegmentationModel::Landscape) {
         const std::optional<NetworkGraph> general = ModelGraph(SegmentationModel::General, error);
         ASSERT_TRUE(general) << error;
         ASSERT_TRUE(gpu.Prepare(*general)) << gpu.Error();
-        const CompileCount compiles;
-        ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
-        EXPECT_EQ(compiles.Count(), 0) << "the general model's programs serve the landscape one";
-    } else {
-        ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
+        compiles.emplace();
     }
+    ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
     ASSERT_EQ(gpu.InputWidth(), inputShape[2]);
     ASSERT_EQ(gpu.InputHeight(), inputShape[1]);
     const GLuint inputTexture = nettest::TensorTexture(inputShape, input);
-    gpu.Run(inputTexture);
+    for (int frame = 0; frame < 2; ++frame) gpu.Run(inputTexture);
+    if (compiles) {
+        EXPECT_EQ(compiles->Count(), 0) << "the general model's programs serve the landscape one";
+        compiles.reset();
+    }
 
     float worst = 0.0f;
     int compared = 0;
@@ -130,8 +145,10 @@ TEST_P(GpuNetworkModel, AgreesWithTheCpuReferenceOnAPhotographOfAPerson) {
     for (size_t i = 0; i < gpuOutput.size(); ++i) agree += (gpuOutput[i] > 0.5f) == (cpuOutput.values[i] > 0.5f);
     const double agreement = double(agree) / double(gpuOutput.size());
     EXPECT_GE(agreement, kThresholdAgreement);
-    std::printf("%s on %s: %d tensors, largest difference %.2g of the scale, threshold agreement %.4f\n",
-                c.model == SegmentationModel::General ? "general" : "landscape", c.picture, compared, worst, agreement);
+    std::printf(
+        "%s on %s: %d tensors, largest difference %.2g of the scale, threshold agreement %.4f, "
+        "mask IoU %.3f\n",
+        c.model == SegmentationModel::General ? "general" : "landscape", c.picture, compared, worst, agreement, iou);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glDeleteTextures(1, &inputTexture);
     gpu.Release();

@@ -9,6 +9,7 @@
 #include "host/GlStateSnapshot.h"
 #include "network/CpuNetwork.h"
 #include "network/GpuNetwork.h"
+#include "tests/network/HandWorkedConvolutions.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,27 @@ TEST_P(GpuNetworkOperator, EveryTensorAgreesWithTheCpuReference) {
 std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GpuNetworkOperator, testing::ValuesIn(kCases), CaseName);
+
+// The hand-worked cases pin the filter layout of the GPU passes themselves, which the
+// comparisons with the CPU reference cannot do should both read a filter the same wrong way.
+TEST(GpuNetwork, AsymmetricFiltersOfDistinctWeightsGiveTheHandWorkedOutputs) {
+    Context().MakeCurrent();
+    ASSERT_TRUE(ffgl::InitGlewOnce());
+    for (const nettest::HandWorkedConvolution& c : nettest::HandWorkedConvolutions()) {
+        const NetworkGraph graph = c.Graph();
+        net::GpuNetwork gpu;
+        ASSERT_TRUE(gpu.Prepare(graph)) << c.name << ": " << gpu.Error();
+        const GLuint inputTexture = nettest::TensorTexture(c.input.shape, c.input.values);
+        gpu.Run(inputTexture);
+        // Sums of whole numbers below 2^24 and quarter-step biases: exact in float32.
+        const std::vector<float> out = nettest::ReadTensor(gpu.Output(), c.expected.shape);
+        ASSERT_EQ(out.size(), c.expected.values.size()) << c.name;
+        for (size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], c.expected.values[i]) << c.name << " at " << i;
+        glDeleteTextures(1, &inputTexture);
+        gpu.Release();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
 
 TEST(GpuNetwork, FoldsActivationsAndResidualAdditionsIntoThePassBeforeUnlessItsOutputIsReadAgain) {
     Context().MakeCurrent();

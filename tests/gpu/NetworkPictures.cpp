@@ -59,4 +59,39 @@ std::vector<float> PictureTensor(const std::string& name, int width, int height,
     return tensor;
 }
 
+PersonMask ReadPersonMask(const std::string& name, std::string& error) {
+    const std::string path = SourcePath("tests/gpu/person-masks/" + name.substr(0, name.rfind('.')) + ".txt");
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read " + path;
+        return {};
+    }
+    PersonMask mask;
+    for (std::string row; std::getline(file, row);) {
+        if (row.empty() || row.find_first_not_of("01.") != std::string::npos ||
+            (mask.height > 0 && int(row.size()) != mask.width)) {
+            error = path + ": row " + std::to_string(mask.height + 1) + " is not like the first, of 0, 1 and .";
+            return {};
+        }
+        mask.width = static_cast<int>(row.size());
+        mask.cells += row;
+        ++mask.height;
+    }
+    if (mask.height == 0) error = path + " is empty";
+    return mask.height > 0 ? mask : PersonMask{};
+}
+
+double MaskIoU(const PersonMask& mask, const std::function<bool(float u, float v)>& person) {
+    int both = 0, either = 0;
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x) {
+            const char cell = mask.cells[static_cast<size_t>(y) * mask.width + x];
+            if (cell == '.') continue;
+            const bool found = person((x + 0.5f) / mask.width, (y + 0.5f) / mask.height);
+            both += found && cell == '1';
+            either += found || cell == '1';
+        }
+    return either ? double(both) / either : 0.0;
+}
+
 }  // namespace nettest

@@ -1,6 +1,7 @@
 // The CPU reference of the network against values worked out by hand from TensorFlow Lite's
 // rules: where SAME padding goes, which taps a pool counts, where a transposed convolution
 // puts its taps, the resize's positions under each flag pair, the activations' definitions.
+#include "HandWorkedConvolutions.h"
 #include "network/CpuNetwork.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,17 @@ TEST(CpuNetworkConv, TransposedConvolutionScattersEachInputOverItsStrideBlockAnd
     NetTensor out4 = Tensor({1, 1, 4, 1});
     net::CpuTransposeConvBias(row, ones, zero, op, out4);
     EXPECT_EQ(out4.values, (std::vector<float>{1.0f, 1.0f, 3.0f, 2.0f}));
+}
+
+// Every output of the hand-worked asymmetric cases: the filter's layout [out, height, width,
+// in] (or [1, height, width, in * multiplier]) read as TensorFlow Lite writes it.
+TEST(CpuNetworkConv, AsymmetricFiltersOfDistinctWeightsGiveTheHandWorkedOutputs) {
+    for (const nettest::HandWorkedConvolution& c : nettest::HandWorkedConvolutions()) {
+        const NetTensor out = net::CpuRun(c.Graph(), c.input.values);
+        ASSERT_EQ(out.values.size(), c.expected.values.size()) << c.name;
+        for (size_t i = 0; i < out.values.size(); ++i)
+            EXPECT_FLOAT_EQ(out.values[i], c.expected.values[i]) << c.name << " at " << i;
+    }
 }
 
 TEST(CpuNetworkPool, AveragePoolCountsOnlyTheTapsInsideTheInput) {
