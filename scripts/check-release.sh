@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks the release archives package-release.sh wrote, unpacked as a user unpacks them: each
 # is one folder NX7-<version>-<platform>-x64 holding exactly the plugin libraries the build
-# tree lists, the user guide and every picture it shows, the licence texts, the preview video,
+# tree lists, the user guide (Markdown and HTML) and every picture it shows, the licence texts, the preview video,
 # the changelog and SHA256SUMS, whose checksums cover every other file and are correct. The
 # Windows DLLs export exactly plugMain and SetLogCallback and import only Windows system
 # DLLs; the Linux libraries export exactly those two functions.
@@ -30,7 +30,8 @@ expected_files() {
     local platform=$1 build=$2
     while read -r _ path; do basename "$path"; done < "$build/plugins.txt"
     echo docs/user-guide.md
-    sed -n 's/.*](\([^)/]*\.png\)).*/docs\/\1/p' "$repo_root/docs/user-guide.md"
+    echo docs/user-guide.html
+    sed -n 's/.*](\([^)/]*\.\(png\|gif\)\)).*/docs\/\1/p' "$repo_root/docs/user-guide.md"
     echo licenses/NX7-LICENSE.txt
     echo licenses/stb-LICENSE.txt
     (cd "$repo_root/data" && find . -type f \( -name '*LICENSE*' -o -name '*LICENCE*' -o -name '*-OFL.txt' -o -name README.md \)) \
@@ -77,6 +78,8 @@ check_archive() {
         fi
     done < "$build/plugins.txt"
     cmp -s "$folder/docs/user-guide.md" "$repo_root/docs/user-guide.md" || fail "$archive: the guide is not the source's"
+    "$repo_root/scripts/guide-html.py" --check "$folder/docs/user-guide.md" || fail "$archive: the guide's pictures or sections are missing"
+    grep -q "<h1 id=" "$folder/docs/user-guide.html" || fail "$archive: docs/user-guide.html is not the guide's HTML page"
     grep -qx "## $version" "$folder/CHANGELOG.md" || fail "$archive: CHANGELOG.md has no section ## $version"
     grep -q "MIT License" "$folder/licenses/NX7-LICENSE.txt" || fail "$archive: the project's licence is not MIT"
     local video
