@@ -1,7 +1,7 @@
 #!/bin/bash
 # Checks the release archives package-release.sh wrote, unpacked as a user unpacks them: each
 # is one folder NX7-<version>-<platform>-x64 holding exactly both plugin libraries, the user
-# guide and every picture it shows, the licence texts, the preview video, the changelog and
+# guide (Markdown and HTML) and every picture it shows, the licence texts, the preview video, the changelog and
 # SHA256SUMS, whose checksums cover every other file and are correct. The Windows DLLs export
 # exactly plugMain and SetLogCallback and import only Windows system DLLs; the Linux libraries
 # export exactly those two functions. With --only linux, the Linux archive alone.
@@ -45,7 +45,8 @@ expected_files() {
     local platform=$1
     plugins "$platform"
     echo docs/user-guide.md
-    grep -oE '\]\([^)/]*\.png\)' "$repo_root/docs/user-guide.md" | sed 's/^](/docs\//; s/)$//'
+    echo docs/user-guide.html
+    grep -oE '\]\([^)/]*\.(png|gif)\)' "$repo_root/docs/user-guide.md" | sed 's/^](/docs\//; s/)$//' | sort -u
     printf 'licenses/%s\n' NX7-LICENSE.txt stb-LICENSE.txt \
         fonts-Anton-OFL.txt fonts-ArchivoBlack-OFL.txt fonts-BeVietnamPro-OFL.txt fonts-BebasNeue-OFL.txt \
         fonts-Oswald-OFL.txt fonts-PressStart2P-OFL.txt fonts-ShareTechMono-OFL.txt fonts-VT323-OFL.txt \
@@ -91,6 +92,8 @@ check_archive() {
         fi
     done < <(plugins "$platform")
     cmp -s "$folder/docs/user-guide.md" "$repo_root/docs/user-guide.md" || fail "$archive: the guide is not the source's"
+    "$repo_root/scripts/guide-html.py" --check "$folder/docs/user-guide.md" || fail "$archive: the guide's pictures or sections are missing"
+    grep -q "<h1 id=" "$folder/docs/user-guide.html" || fail "$archive: docs/user-guide.html is not the guide's HTML page"
     grep -qx "## $version" "$folder/CHANGELOG.md" || fail "$archive: CHANGELOG.md has no section ## $version"
     grep -q "MIT License" "$folder/licenses/NX7-LICENSE.txt" || fail "$archive: the project's licence is not MIT"
     local video

@@ -2,8 +2,9 @@
 # Makes every picture of the README and the user guide with nx7render, from the command lines
 # in docs/pictures.list, run from the source root with the build's nx7render. With --check
 # nothing is written: each picture is rendered into a scratch folder and compared with the
-# committed one by the given compare tool (the golden-frame tolerance), every line must appear
-# word for word in a document, and every picture a document shows must come from a line.
+# committed one by the given compare tool (the golden-frame tolerance; an animated GIF frame by
+# frame, as ffmpeg decodes it), every line must appear word for word in a document, and every
+# picture a document shows must come from a line.
 #
 #   docs-pictures.sh [--check COMPARE_TOOL] [build dir]     (default: build)
 set -euo pipefail
@@ -33,10 +34,27 @@ fail() {
     failed=1
 }
 
+# Whether a rendered picture matches the committed one; an animated GIF has the same number of
+# frames and each matches its counterpart.
+same_picture() {
+    local rendered=$1 committed=$2 frame
+    case "$committed" in *.gif) ;; *) "$compare" "$rendered" "$committed"; return ;; esac
+    rm -rf "$work/frames" && mkdir -p "$work/frames/rendered" "$work/frames/committed"
+    ffmpeg -nostdin -v error -i "file:$rendered" "$work/frames/rendered/%04d.png" || return 1
+    ffmpeg -nostdin -v error -i "file:$committed" "$work/frames/committed/%04d.png" || return 1
+    [ "$(ls "$work/frames/rendered")" = "$(ls "$work/frames/committed")" ] || {
+        echo "docs-pictures: $committed has $(ls "$work/frames/committed" | wc -l) frames, the render $(ls "$work/frames/rendered" | wc -l)" >&2
+        return 1
+    }
+    for frame in "$work/frames/committed"/*.png; do
+        "$compare" "$work/frames/rendered/$(basename "$frame")" "$frame" || return 1
+    done
+}
+
 # The pictures the documents show, as paths from the source root: the README names them from
 # the root, the guide from its own folder.
-shown=$( (grep -oE '\]\(docs/[^)]*\.png\)' "$repo_root/README.md" | sed 's/^](//; s/)$//'
-    grep -oE '\]\([^)/]*\.png\)' "$repo_root/docs/user-guide.md" | sed 's/^](/docs\//; s/)$//') | sort -u)
+shown=$( (grep -oE '\]\(docs/[^)]*\.(png|gif)\)' "$repo_root/README.md" | sed 's/^](//; s/)$//'
+    grep -oE '\]\([^)/]*\.(png|gif)\)' "$repo_root/docs/user-guide.md" | sed 's/^](/docs\//; s/)$//') | sort -u)
 made=
 
 cd "$repo_root"
@@ -53,8 +71,8 @@ while IFS= read -r line; do
         [ "${words[i]}" = --out ] && out=${words[i + 1]}
     done
     case "$out" in
-        docs/*.png) ;;
-        *) fail "a line must write a docs/*.png picture: $line"; continue ;;
+        docs/*.png | docs/*.gif) ;;
+        *) fail "a line must write a docs/*.png or docs/*.gif picture: $line"; continue ;;
     esac
     made="$made$out"$'\n'
     grep -qF -- "$line" "${documents[@]}" || fail "no document shows the line that makes $out: $line"
@@ -82,7 +100,7 @@ while IFS= read -r line; do
     if [ -n "$compare" ]; then
         if [ ! -f "$out" ]; then
             fail "$out is not committed; run scripts/docs-pictures.sh"
-        elif ! "$compare" "$target" "$out"; then
+        elif ! same_picture "$target" "$out"; then
             fail "$out is stale: the line renders another picture; run scripts/docs-pictures.sh and look at it"
         fi
     fi

@@ -2,7 +2,7 @@
 # Packs the release archives from a built Linux tree and a built Windows (mingw-w64) tree:
 #   DIST/NX7-<version>-linux-x64.tar.gz and DIST/NX7-<version>-windows-x64.zip
 # each one folder holding every plugin library the tree lists in its plugins.txt, the user guide
-# with its pictures (docs/), the licence texts of everything inside the libraries (licenses/),
+# as Markdown and as an HTML page with its pictures (docs/), the licence texts of everything inside the libraries (licenses/),
 # a preview video rendered by the Linux tree's nx7render, the changelog and SHA256SUMS. Then
 # checks the archives with check-release.sh. With --only linux the Linux archive alone is packed
 # and checked, and WINDOWS_BUILD is not read (the suite's test of the check does that).
@@ -73,13 +73,14 @@ windows_licenses() {
     cp "$mingw" "$folder/mingw-w64-runtime-copyright.txt"
 }
 
-# The guide and the pictures it shows.
+# The guide, as Markdown and as one HTML page, and the pictures it shows.
 copy_guide() {
     local folder=$1 picture
     cp "$repo_root/docs/user-guide.md" "$folder/"
+    "$repo_root/scripts/guide-html.py" "$repo_root/docs/user-guide.md" "$folder/user-guide.html"
     while IFS= read -r picture; do
         cp "$repo_root/docs/$picture" "$folder/$picture"
-    done < <(grep -oE '\]\([^)/]*\.png\)' "$repo_root/docs/user-guide.md" | sed 's/^](//; s/)$//' | sort -u)
+    done < <(grep -oE '\]\([^)/]*\.(png|gif)\)' "$repo_root/docs/user-guide.md" | sed 's/^](//; s/)$//' | sort -u)
 }
 
 # stage <platform> <build dir>: the archive's folder, without the checksums.

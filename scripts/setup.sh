@@ -2,10 +2,11 @@
 # Installs everything the build, the demo and the test suite need on Debian 12: compilers and
 # CMake, GoogleTest and Google Benchmark, headless OpenGL (EGL + Mesa llvmpipe), GLEW, stb,
 # the GLSL validator, clang-format, the mingw-w64 cross compiler, wine and Xvfb for the Windows plugin check,
-# ffmpeg, the font nx7render labels contact sheets with, and the text recognition the tests read
-# the HUD's text back with. Then unpacks the GLEW source the Windows cross-build compiles and
-# fetches the person-segmentation models NX7 Alpha compiles in (npm; Debian's npm is installed
-# only when no npm is on the PATH) and the photographs of people its tests look at.
+# ffmpeg, the font nx7render labels contact sheets with, the text recognition the tests read
+# the HUD's text back with, and the Markdown converter that makes the guide's HTML page. Then
+# unpacks the GLEW source the Windows cross-build compiles and fetches the person-segmentation
+# models NX7 Alpha compiles in (npm; Debian's npm is installed only when no npm is on the PATH)
+# and the photographs of people its tests look at.
 # Safe to run again: installs only what is missing, and asks apt nothing when all is there.
 set -eu
 
@@ -34,6 +35,7 @@ dpkg-dev
 ffmpeg
 fonts-dejavu-core
 tesseract-ocr
+cmark-gfm
 "
 
 if [ "$(id -u)" -eq 0 ]; then

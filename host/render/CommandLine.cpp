@@ -18,7 +18,7 @@ constexpr unsigned long kMaxFrames = 86400000;
 constexpr double kMaxFrameRate = 1000.0;
 constexpr unsigned long kMaxSweepValues = 64;
 constexpr unsigned long kMaxColumns = 64;
-const char* const kVideoExtensions[] = {".mp4", ".mov", ".mkv", ".webm"};
+const char* const kVideoExtensions[] = {".mp4", ".mov", ".mkv", ".webm", ".gif"};
 
 unsigned long ParseCount(const std::string& text, const std::string& what, unsigned long maximum) {
     char* end = nullptr;
@@ -51,6 +51,22 @@ void ParseSize(const std::string& text, RenderOptions& options) {
     options.width = uint32_t(ParseCount(text.substr(0, x), "the width", kMaxSide));
     options.height = uint32_t(ParseCount(text.substr(x + 1), "the height", kMaxSide));
     if (*options.width == 0 || *options.height == 0) throw UsageError("--size needs a width and height above 0");
+}
+
+// WIDTHxHEIGHT+X+Y, X and Y from the frame's top left corner.
+CropRegion ParseCrop(const std::string& text) {
+    const size_t x = text.find('x');
+    const size_t plus = text.find('+');
+    const size_t secondPlus = plus == std::string::npos ? plus : text.find('+', plus + 1);
+    if (x == std::string::npos || plus == std::string::npos || secondPlus == std::string::npos || x > plus)
+        throw UsageError("--crop must be WIDTHxHEIGHT+X+Y, not \"" + text + "\"");
+    CropRegion region;
+    region.width = uint32_t(ParseCount(text.substr(0, x), "the crop width", kMaxSide));
+    region.height = uint32_t(ParseCount(text.substr(x + 1, plus - x - 1), "the crop height", kMaxSide));
+    region.x = uint32_t(ParseCount(text.substr(plus + 1, secondPlus - plus - 1), "the crop's x", kMaxSide));
+    region.y = uint32_t(ParseCount(text.substr(secondPlus + 1), "the crop's y", kMaxSide));
+    if (region.width == 0 || region.height == 0) throw UsageError("--crop needs a width and height above 0");
+    return region;
 }
 
 std::pair<std::string, std::string> ParseSetting(const std::string& text) {
@@ -93,10 +109,16 @@ void CheckTogether(const RenderOptions& options) {
         throw UsageError("a PNG still holds one frame: --duration needs a sequence or a video output");
     if (options.sweep && kind != OutputKind::Still)
         throw UsageError("--sweep writes a contact sheet: --out must be a .png");
+    if (options.beside && (kind != OutputKind::Still || options.sweep))
+        throw UsageError(
+            "--beside writes one picture of the input beside the output: --out must be a .png still, "
+            "without --sweep");
     if (options.keepAlpha && kind != OutputKind::Video)
         throw UsageError("--alpha is for video output (PNG keeps alpha anyway)");
     if (options.keepAlpha && CommandLine::Extension(options.outPath) == ".mp4")
         throw UsageError("MP4 cannot keep alpha: use .mov (ProRes 4444), .webm (VP9) or .mkv (FFV1)");
+    if (options.keepAlpha && CommandLine::Extension(options.outPath) == ".gif")
+        throw UsageError("an animated GIF keeps no alpha here: use .mov (ProRes 4444), .webm (VP9) or .mkv (FFV1)");
 }
 
 }  // namespace
@@ -120,7 +142,7 @@ OutputKind CommandLine::KindOf(const std::string& path) {
     for (const char* video : kVideoExtensions)
         if (extension == video) return OutputKind::Video;
     throw UsageError("cannot tell what to write from the name \"" + path +
-                     "\": use .png (####.png for a sequence), .mp4, .mov, .mkv or .webm");
+                     "\": use .png (####.png for a sequence), .mp4, .mov, .mkv, .webm or .gif");
 }
 
 std::vector<std::string> CommandLine::SweepValues(const std::string& text) {
@@ -170,6 +192,10 @@ RenderOptions CommandLine::Parse(const std::vector<std::string>& arguments) {
             options.inputPath = value();
         else if (argument == "--out" || argument == "-o")
             options.outPath = value();
+        else if (argument == "--crop")
+            options.crop = ParseCrop(value());
+        else if (argument == "--beside")
+            options.beside = true;
         else if (argument == "--alpha")
             options.keepAlpha = true;
         else if (argument == "--plugin") {
@@ -202,8 +228,8 @@ std::string CommandLine::Usage() {
            "Renders frames through an FFGL effect plugin on a headless OpenGL context.\n"
            "  --input FILE       a PNG/JPEG picture (alpha kept) or a video (decoded by ffmpeg);\n"
            "                     default: the built-in demo scene\n"
-           "  --out FILE         .png still, name####.png sequence, or .mp4/.mov/.mkv/.webm video\n"
-           "                     (default out.png)\n"
+           "  --out FILE         .png still, name####.png sequence, .mp4/.mov/.mkv/.webm video, or\n"
+           "                     .gif animated picture (default out.png)\n"
            "  --alpha            video in a format that keeps alpha (.mov ProRes 4444, .webm VP9,\n"
            "                     .mkv FFV1)\n"
            "  --size WxH         output size (default: the input's size, 640x360 for the demo)\n"
@@ -217,6 +243,9 @@ std::string CommandLine::Usage() {
            "                     again, a chain: each plugin's output is the next one's input\n"
            "  --sweep P=A,B,C    one frame per value of parameter P (or P=FROM:TO:COUNT), laid out\n"
            "                     as a labelled contact sheet in the --out PNG\n"
+           "  --crop WxH+X+Y     write only this part of every frame (X, Y from the top left)\n"
+           "  --beside           a still of the input (stretched to the output size) beside the\n"
+           "                     output, labelled\n"
            "  --columns N        columns of the contact sheet (default: from the number of values)\n"
            "  --list PARAM       print what parameter PARAM takes (every option of an option\n"
            "                     parameter, e.g. --list Font) and render nothing\n"

@@ -1,6 +1,8 @@
 // The render tool's command line: options and PARAM=VALUE settings, checked as they are read.
 #pragma once
 
+#include "host/render/CropSink.h"
+
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -44,9 +46,11 @@ struct RenderOptions {
     // Names as written: "PARAM" or "PLUGIN:PARAM" (see PluginChain).
     std::vector<std::pair<std::string, std::string>> parameters;
     std::optional<Sweep> sweep;
-    uint32_t sheetColumns = 0;  // 0: chosen from the number of sweep values
-    std::string listParameter;  // non-empty: print what this parameter takes instead of rendering
-    std::string referencePath;  // non-empty: print the parameter reference with these descriptions
+    std::optional<CropRegion> crop;  // every written frame (each tile of a sheet) cut to it
+    bool beside = false;             // a still of the input beside the output
+    uint32_t sheetColumns = 0;       // 0: chosen from the number of sweep values
+    std::string listParameter;       // non-empty: print what this parameter takes instead of rendering
+    std::string referencePath;       // non-empty: print the parameter reference with these descriptions
     bool help = false;
 };
 
@@ -58,7 +62,7 @@ public:
     // The values of a --sweep: "A,B,C" as listed, or "FROM:TO:COUNT" evenly spaced numbers.
     static std::vector<std::string> SweepValues(const std::string& text);
     // By the name: ".png" with a '#' run is a sequence, ".png" a still, a video extension a
-    // video; throws UsageError for anything else.
+    // video (.gif an animated picture made by ffmpeg); throws UsageError for anything else.
     static OutputKind KindOf(const std::string& path);
     static std::string Extension(const std::string& path);  // lower case, with the dot
 };

@@ -15,6 +15,12 @@ std::vector<std::string> FfmpegVideoSink::CodecArguments(const std::string& exte
         return {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"};
     if (keepAlpha && extension == ".mkv") return {"-c:v", "ffv1", "-pix_fmt", "bgra"};
     if (keepAlpha) throw UsageError(extension + " cannot keep alpha: use .mov, .webm or .mkv");
+    // One palette made from all frames; ordered dithering spreads no pixel's error to its
+    // neighbours, so a picture rendered again within the golden tolerance stays close.
+    if (extension == ".gif")
+        return {"-vf",
+                "format=rgb24,split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=bayer:bayer_scale=3",
+                "-loop", "0"};
     std::vector<std::string> h264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-crf", "18", "-preset", "medium"};
     if (extension == ".mp4" || extension == ".mov") h264.insert(h264.end(), {"-movflags", "+faststart"});
     return h264;

@@ -1,7 +1,7 @@
 // Encodes the pictures into a video file through an ffmpeg child process fed raw RGBA on its
-// input. H.264 (yuv420p) by default, VP9 for .webm; with alpha kept: ProRes 4444 in .mov, VP9
-// with alpha in .webm, FFV1 in .mkv. The file appears under its name only after ffmpeg has
-// finished it successfully.
+// input. H.264 (yuv420p) by default, VP9 for .webm, an animated GIF (one palette, looping) for
+// .gif; with alpha kept: ProRes 4444 in .mov, VP9 with alpha in .webm, FFV1 in .mkv. The file
+// appears under its name only after ffmpeg has finished it successfully.
 #pragma once
 
 #include "host/render/ChildProcess.h"

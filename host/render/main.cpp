@@ -4,8 +4,10 @@
 // Errors are one line on standard error: exit status 2 for a command line it cannot use
 // (options, parameter names and values), 1 for a render that failed.
 #include "host/EglContext.h"
+#include "host/render/BesideSink.h"
 #include "host/render/CommandLine.h"
 #include "host/render/ContactSheet.h"
+#include "host/render/CropSink.h"
 #include "host/render/DemoScene.h"
 #include "host/render/FfmpegVideoSink.h"
 #include "host/render/FfmpegVideoSource.h"
@@ -33,6 +35,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -157,6 +160,25 @@ std::unique_ptr<render::FrameSink> SinkOf(const RenderOptions& options, OutputKi
                                                      render::VideoFormat{width, height, frameRate, options.keepAlpha});
 }
 
+// The size of what is written of each frame: the crop, or the whole frame.
+std::pair<uint32_t, uint32_t> WrittenSize(const RenderOptions& options, uint32_t width, uint32_t height) {
+    if (!options.crop) return {width, height};
+    const render::CropRegion& crop = *options.crop;
+    if (!crop.FitsIn(width, height))
+        throw UsageError("--crop " + std::to_string(crop.width) + "x" + std::to_string(crop.height) + "+" +
+                         std::to_string(crop.x) + "+" + std::to_string(crop.y) + " reaches outside the " +
+                         std::to_string(width) + "x" + std::to_string(height) + " frame");
+    return {crop.width, crop.height};
+}
+
+// `sink` itself, or a crop in front of it when one is asked for (kept in `crop`).
+render::FrameSink& CroppedInto(const RenderOptions& options, render::FrameSink& sink,
+                               std::unique_ptr<render::CropSink>& crop) {
+    if (!options.crop) return sink;
+    crop = std::make_unique<render::CropSink>(*options.crop, sink);
+    return *crop;
+}
+
 void SetParameters(render::PluginChain& chain, const RenderOptions& options) {
     for (const auto& [name, value] : options.parameters) chain.Set(name, value);
 }
@@ -184,7 +206,10 @@ int RenderSweep(const RenderOptions& options, render::PluginChain& chain, Input&
     render::LabelFont font;
     std::vector<std::string> labels;
     for (const std::string& value : sweep.values) labels.push_back(sweep.parameter + "=" + value);
-    render::ContactSheet sheet(width, height, labels, options.sheetColumns, font);
+    const auto [tileWidth, tileHeight] = WrittenSize(options, width, height);
+    render::ContactSheet sheet(tileWidth, tileHeight, labels, options.sheetColumns, font);
+    std::unique_ptr<render::CropSink> crop;
+    render::FrameSink& tileSink = CroppedInto(options, sheet, crop);
     chain.Instantiate(width, height);
     for (const std::string& value : sweep.values) chain.Set(sweep.parameter, value);
     const render::Renderer renderer(plan);
@@ -197,7 +222,7 @@ int RenderSweep(const RenderOptions& options, render::PluginChain& chain, Input&
         chain.Set(sweep.parameter, sweep.values[i]);
         if (i > 0 && input.kind == InputKind::Video)
             source = SourceOf(input, options.inputPath, width, height, plan.frameRate, renderer.FirstTime());
-        renderer.Run(chain, *source, sheet);
+        renderer.Run(chain, *source, tileSink);
         progress.Update(uint32_t(i + 1));
     }
     progress.Finish();
@@ -206,6 +231,32 @@ int RenderSweep(const RenderOptions& options, render::PluginChain& chain, Input&
     const uint32_t tiles = uint32_t(sweep.values.size());
     PrintSummary(options.outPath, tiles, tiles * renderer.WarmupFrames(), width, height, plan.frameRate,
                  SecondsSince(started));
+    return 0;
+}
+
+// The input as the first plugin took it, stretched to the output size, beside the output: a
+// contact sheet of two tiles labelled "input" and the chain's plugin names.
+int RenderBeside(const RenderOptions& options, render::PluginChain& chain, Input& input, const render::RunPlan& plan,
+                 uint32_t width, uint32_t height) {
+    const auto started = std::chrono::steady_clock::now();
+    std::string names;
+    for (size_t link = 0; link < chain.Size(); ++link)
+        names += (link ? " > " : "") + chain.Plugin(link).Description().name;
+    render::LabelFont font;
+    const auto [tileWidth, tileHeight] = WrittenSize(options, width, height);
+    render::ContactSheet sheet(tileWidth, tileHeight, {"input", names}, 2, font);
+    chain.Instantiate(width, height);
+    SetParameters(chain, options);
+    const render::Renderer renderer(plan);
+    std::unique_ptr<render::FrameSource> source =
+        SourceOf(input, options.inputPath, width, height, plan.frameRate, renderer.FirstTime());
+    render::RecordingSource inputs(*source);
+    std::unique_ptr<render::CropSink> crop;
+    render::BesideSink beside(inputs, CroppedInto(options, sheet, crop));
+    renderer.Run(chain, inputs, beside);
+    chain.Close();
+    render::PngSink(options.outPath).Write(sheet.Sheet());
+    PrintSummary(options.outPath, 1, renderer.WarmupFrames(), width, height, plan.frameRate, SecondsSince(started));
     return 0;
 }
 
@@ -246,9 +297,13 @@ int Render(const RenderOptions& options) {
     host::EglContext context;
     render::PluginChain chain(PluginPaths(options));
     if (options.sweep) return RenderSweep(options, chain, input, plan, width, height);
+    if (options.beside) return RenderBeside(options, chain, input, plan, width, height);
 
     // The sink first: a missing ffmpeg or encoder problem shows before the plugin does any work.
-    std::unique_ptr<render::FrameSink> sink = SinkOf(options, kind, width, height, plan.frameRate);
+    const auto [writtenWidth, writtenHeight] = WrittenSize(options, width, height);
+    std::unique_ptr<render::FrameSink> sink = SinkOf(options, kind, writtenWidth, writtenHeight, plan.frameRate);
+    std::unique_ptr<render::CropSink> crop;
+    render::FrameSink& frames = CroppedInto(options, *sink, crop);
     chain.Instantiate(width, height);
     SetParameters(chain, options);
     const render::Renderer renderer(plan);
@@ -256,7 +311,7 @@ int Render(const RenderOptions& options) {
         SourceOf(input, options.inputPath, width, height, plan.frameRate, renderer.FirstTime());
     const auto started = std::chrono::steady_clock::now();
     render::ProgressLine progress(stderr, plan.frames == kUntilInputEnds ? 0 : plan.frames);
-    const uint32_t written = renderer.Run(chain, *source, *sink, &progress);
+    const uint32_t written = renderer.Run(chain, *source, frames, &progress);
     chain.Close();
     PrintSummary(options.outPath, written, renderer.WarmupFrames(), width, height, plan.frameRate,
                  SecondsSince(started));

@@ -4,9 +4,11 @@
 #include "host/EglContext.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
+#include "host/render/BesideSink.h"
 #include "host/render/ChildProcess.h"
 #include "host/render/CommandLine.h"
 #include "host/render/ContactSheet.h"
+#include "host/render/CropSink.h"
 #include "host/render/DemoScene.h"
 #include "host/render/FrameSink.h"
 #include "host/render/PendingFile.h"
@@ -70,7 +72,15 @@ TEST(RenderCommandLine, ReadsOptionsAndParameterSettings) {
     EXPECT_EQ(chain.pluginPaths, (std::vector<std::string>{"a.so", "b/B.so"})) << "in chain order";
     EXPECT_EQ(chain.parameters[1], (std::pair<std::string, std::string>{"2:Title", "12:30"}));
 
-    const render::RenderOptions list = CommandLine::Parse({"--list", "Font", "--out", "a.gif"});
+    const render::RenderOptions parts = CommandLine::Parse({"--crop", "960x540+0+540", "--beside"});
+    ASSERT_TRUE(parts.crop);
+    EXPECT_EQ(parts.crop->width, 960u);
+    EXPECT_EQ(parts.crop->height, 540u);
+    EXPECT_EQ(parts.crop->x, 0u);
+    EXPECT_EQ(parts.crop->y, 540u);
+    EXPECT_TRUE(parts.beside);
+
+    const render::RenderOptions list = CommandLine::Parse({"--list", "Font", "--out", "a.bmp"});
     EXPECT_EQ(list.listParameter, "Font") << "listing renders nothing, so --out is not looked at";
 }
 
@@ -94,8 +104,17 @@ TEST(RenderCommandLine, RefusesWhatItCannotUse) {
         {"--frames", "0"},
         {"--duration", "0"},
         {"--frames", "+5"},
-        {"--out", "a.gif"},
+        {"--out", "a.bmp"},
         {"--out", "noextension"},
+        {"--alpha", "--out", "a.gif"},
+        {"--crop", "960x540"},
+        {"--crop", "960x540+0"},
+        {"--crop", "0x540+0+0"},
+        {"--crop", "960x540+-1+0"},
+        {"--crop", "+0+0x5"},
+        {"--beside", "--out", "f####.png"},
+        {"--beside", "--out", "a.mp4"},
+        {"--beside", "--sweep", "Contrast=0,1"},
         {"--frames", "2"},
         {"--duration", "1"},
         {"--alpha"},
@@ -121,6 +140,7 @@ TEST(RenderCommandLine, TellsOutputKindsAndSweepValues) {
     EXPECT_EQ(CommandLine::KindOf("set#1/still.png"), OutputKind::Still) << "a '#' in a folder name is no number";
     EXPECT_EQ(CommandLine::KindOf("a.b/demo.mp4"), OutputKind::Video);
     EXPECT_EQ(CommandLine::KindOf("clip.webm"), OutputKind::Video);
+    EXPECT_EQ(CommandLine::KindOf("loop.GIF"), OutputKind::Video) << "an animated picture, made by ffmpeg";
     EXPECT_THROW(CommandLine::KindOf("a.png/demo"), UsageError);
 
     EXPECT_EQ(CommandLine::SweepValues("0:1:5"), (std::vector<std::string>{"0", "0.25", "0.5", "0.75", "1"}));
@@ -163,6 +183,24 @@ TEST(RenderParts, PremultipliedAlphaRoundTripsAndClearsTransparentColour) {
     const host::Picture back = render::Unpremultiplied(picture);
     for (size_t c = 0; c < 8; ++c) EXPECT_NEAR(back.rgba[c], straight[c], 1) << c;
     EXPECT_EQ(back.rgba[12], 0) << "no colour under alpha 0";
+}
+
+TEST(RenderParts, CropTakesItsRegionAndRefusesOneOutsideTheFrame) {
+    host::Picture picture(6, 4);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 6; ++x) picture.At(x, y)[0] = uint8_t(10 * y + x);
+    const host::Picture part = render::CropSink::Cropped(picture, {2, 1, 3, 2});
+    ASSERT_EQ(part.width, 3u);
+    ASSERT_EQ(part.height, 2u);
+    EXPECT_EQ(part.At(0, 0)[0], 12);
+    EXPECT_EQ(part.At(2, 1)[0], 24);
+
+    EXPECT_TRUE((render::CropRegion{0, 0, 6, 4}.FitsIn(6, 4))) << "the whole frame";
+    EXPECT_TRUE((render::CropRegion{5, 3, 1, 1}.FitsIn(6, 4))) << "the last pixel";
+    EXPECT_FALSE((render::CropRegion{5, 3, 2, 1}.FitsIn(6, 4)));
+    EXPECT_FALSE((render::CropRegion{6, 0, 1, 1}.FitsIn(6, 4)));
+    EXPECT_FALSE((render::CropRegion{1, 0, 0xFFFFFFFFu, 1}.FitsIn(6, 4))) << "no wrap-around";
+    EXPECT_THROW(render::CropSink::Cropped(picture, {4, 0, 3, 1}), std::logic_error);
 }
 
 TEST(RenderParts, SequenceNamesFramesFromTheLastRunOfHashes) {
@@ -243,6 +281,35 @@ public:
     std::vector<double> times;
     size_t length = 1000;
 };
+
+TEST(RenderParts, BesideStretchesTheInputOverTheOutputSize) {
+    host::Picture two(2, 1);
+    two.At(0, 0)[0] = 0, two.At(1, 0)[0] = 200;
+    two.At(0, 0)[3] = two.At(1, 0)[3] = 255;
+    const host::Picture wide = render::BesideSink::Stretched(two, 4, 2);
+    ASSERT_EQ(wide.width, 4u);
+    ASSERT_EQ(wide.height, 2u);
+    // Pixel centres 0.5 .. 3.5 fall on the source at -0.25, 0.25, 0.75, 1.25: clamped at the ends.
+    const int expected[4] = {0, 50, 150, 200};
+    for (uint32_t x = 0; x < 4; ++x) {
+        EXPECT_EQ(wide.At(x, 0)[0], expected[x]) << x;
+        EXPECT_EQ(wide.At(x, 1)[0], expected[x]) << x;
+        EXPECT_EQ(wide.At(x, 1)[3], 255);
+    }
+    EXPECT_TRUE(render::BesideSink::Stretched(two, 2, 1).rgba == two.rgba) << "the same size is the picture itself";
+
+    // The sink writes the input recorded from the source, then the output.
+    TimedScene scene;
+    render::RecordingSource inputs(scene);
+    CollectingSink collected;
+    render::BesideSink beside(inputs, collected);
+    const host::Picture input = inputs.Frame(1.0);
+    host::Picture output(48, 32);
+    beside.Write(output);
+    ASSERT_EQ(collected.pictures.size(), 2u);
+    EXPECT_TRUE(collected.pictures[0].rgba == input.rgba);
+    EXPECT_TRUE(collected.pictures[1].rgba == output.rgba);
+}
 
 TEST(RenderRun, WarmsUpFromZeroAndWritesFramesFromTheStart) {
     host::EglContext context;
@@ -478,6 +545,48 @@ TEST(RenderTool, SweepLaysOutOneLabelledFramePerValue) {
     for (uint32_t y = top + 36; y < top + 36 + ContactSheet::kLabelBand; ++y)
         for (uint32_t x = left; x < left + 64; ++x) light += sheet.At(x, y)[0] > 150;
     EXPECT_GT(light, 20u);
+}
+
+// The input beside the output, a part of the frame, and an animated picture: the pictures the
+// user guide shows of real people, of the HUD at full size and of motion.
+TEST(RenderTool, WritesInputBesideOutputACropAndAnAnimatedPicture) {
+    ScratchFolder folder;
+    const std::string input = WriteHalfTransparentPicture(folder);
+    const std::string tiny = NX7_TINY_EFFECT_PATH;
+    const ToolRun beside = RunTool({"--plugin", tiny, "--input", input, "--size", "80x60", "--warmup", "1", "--beside",
+                                    "--out", folder / "beside.png"});
+    ASSERT_EQ(beside.status, 0) << beside.lastError;
+    const host::Picture sheet = ReadPng(folder / "beside.png");
+    using render::ContactSheet;
+    ASSERT_EQ(sheet.width, 2 * (80 + ContactSheet::kGap) + ContactSheet::kGap);
+    ASSERT_EQ(sheet.height, 60 + ContactSheet::kLabelBand + 2 * ContactSheet::kGap);
+    const uint8_t* before = sheet.At(ContactSheet::kGap + 10, ContactSheet::kGap + 30);
+    const uint8_t* after = sheet.At(2 * ContactSheet::kGap + 80 + 10, ContactSheet::kGap + 30);
+    EXPECT_NEAR(before[0], 200, 2) << "the input, stretched from 40x30";
+    EXPECT_NEAR(before[2], 40, 2);
+    EXPECT_NEAR(after[0], 255 - 200, 2) << "the tiny effect's inverted output";
+    EXPECT_NEAR(after[2], 255 - 40, 2);
+
+    const ToolRun crop = RunTool({"--plugin", tiny, "--input", input, "--size", "80x60", "--warmup", "1", "--crop",
+                                  "20x10+30+25", "--out", folder / "crop.png"});
+    ASSERT_EQ(crop.status, 0) << crop.lastError;
+    const host::Picture part = ReadPng(folder / "crop.png");
+    ASSERT_EQ(part.width, 20u);
+    ASSERT_EQ(part.height, 10u);
+    EXPECT_EQ(part.At(5, 5)[3], 255) << "x 35: the opaque half";
+    EXPECT_EQ(part.At(15, 5)[3], 0) << "x 45: the transparent half";
+
+    const ToolRun outside = RunTool({"--plugin", tiny, "--input", input, "--size", "80x60", "--crop", "20x10+70+0",
+                                     "--out", folder / "outside.png"});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_NE(outside.lastError.find("--crop 20x10+70+0 reaches outside the 80x60 frame"), std::string::npos)
+        << outside.lastError;
+    EXPECT_FALSE(fs::exists(folder / "outside.png"));
+
+    const ToolRun gif =
+        RunTool({"--plugin", tiny, "--size", "32x24", "--warmup", "1", "--frames", "4", "--out", folder / "loop.gif"});
+    ASSERT_EQ(gif.status, 0) << gif.lastError;
+    EXPECT_EQ(CountVideoFrames(folder / "loop.gif"), 4);
 }
 
 // --list reads the parameter table only: no frame is rendered, nothing is written.
