@@ -7,6 +7,7 @@
 // the scan never reaches the matte, nor changes how someone followed is seen.
 in vec2 uv;
 out vec4 fragColor;
+const int SLOTS = 7;  // WholeBody::kSlots: the people followed and the scan
 uniform sampler2D whole;          // r: the whole picture's probability
 uniform sampler2D crops[SLOTS];   // r: each slot's probability over its crop
 uniform vec4 rects[SLOTS];        // each slot's crop: origin and size in fractions of the picture

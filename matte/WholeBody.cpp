@@ -25,9 +25,7 @@ PictureRect RectOf(const Box& box, int width, int height) {
 
 }  // namespace
 
-WholeBody::WholeBody()
-    : compositeProgram_("matte/CropCompositePass.glsl", "#define SLOTS " + std::to_string(kSlots) + "\n"),
-      maps_(ffgl::WarmUpCounter::kRestartFrames) {}
+WholeBody::WholeBody() : maps_(ffgl::WarmUpCounter::kRestartFrames) {}
 
 void WholeBody::GridFor(int width, int height, int& gridWidth, int& gridHeight) {
     const float w = static_cast<float>(std::max(1, width));
@@ -180,7 +178,7 @@ void WholeBody::Composite(const ffgl::ScreenQuad& quad) {
     }
     p.SetVec4Array("rects", rects, kSlots);
     p.SetInt("scanSlot", kScanSlot);
-    static_assert(kSlots == 7, "the composite binds one sampler per slot");
+    static_assert(kSlots == 7, "the composite's SLOTS, and one sampler bound per slot");
     ffgl::DrawQuadInto(composite_, quad, p,
                        {{"whole", 0, whole_.Texture()},
                         {"crops[0]", 1, crops_[0].Texture()},

@@ -76,7 +76,7 @@ private:
     void DrawMap(const ffgl::ScreenQuad& quad, GLuint guide);
 
     ffgl::InternalProgram storeProgram_{"matte/CropStorePass.glsl"};
-    ffgl::InternalProgram compositeProgram_;
+    ffgl::InternalProgram compositeProgram_{"matte/CropCompositePass.glsl"};
     ffgl::InternalProgram mapProgram_{"matte/PeopleMapPass.glsl"};
     ffgl::OffscreenTarget whole_;
     std::array<ffgl::OffscreenTarget, kSlots> crops_;
