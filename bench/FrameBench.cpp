@@ -23,7 +23,8 @@
 // (32 x 1200 and 1200 x 1200, 16 x 8192 and 8192 x 8192), whose field grids hold the same
 // number of texels at most.
 // With "alpha", the whole NX7 Alpha frame at 1920 x 1080 against the iron mapping, in
-// alternating blocks, and its stage table.
+// alternating blocks, for each `Reach` ("Near"; "Whole Body" with People 1 and 3: one crop
+// per network run whoever is followed, so the same work), and the stage table of the default.
 // With "network", the person-segmentation network of NX7 Alpha alone instead, both models at
 // their own input size: each run timed whole, interleaved with frames of the iron mapping at
 // 1920 x 1080 for the ratio, then a table of its operator groups, each pass timed on its own
@@ -335,7 +336,8 @@ struct Setting {
     float value;
 };
 
-void Apply(IMAG_FLIR& effect, const std::vector<Setting>& settings) {
+template <typename Effect>
+void Apply(Effect& effect, const std::vector<Setting>& settings) {
     const auto& params = effect.GetParams();
     for (const Setting& setting : settings) {
         const auto param = effect.FindParam(setting.name);
@@ -642,29 +644,49 @@ void PrintStages(int frames) {
 }
 
 // NX7 Alpha's stages in frame order: the picture scaled to the model's input, the network's
-// operator groups (its squeeze-and-excite convolutions count as "conv" here), the matte's
-// smoothing, the refinement's coefficients at the model's size, and "output", the effect's own
+// operator groups (its squeeze-and-excite convolutions count as "conv" here), "Whole Body"'s
+// own passes (keeping each run's result, the composite and the people map), the matte's
+// smoothing, the refinement's coefficients on the matte's grid, and "output", the effect's own
 // program, which evaluates the refinement against the picture at the output size (and the
 // moments between passes, when they bind it back).
-constexpr const char* kAlphaStages[] = {"model input", "conv",       "depthwise", "SE/pool",    "elementwise",
-                                        "resize",      "transposed", "smoothing", "refinement", "output"};
+constexpr const char* kAlphaStages[] = {"model input", "conv",  "depthwise", "SE/pool",    "elementwise", "resize",
+                                        "transposed",  "crops", "smoothing", "refinement", "output"};
 const std::vector<StagePass> kAlphaPasses = {
-    {"matte/ModelInputPass.glsl", "model input"},   {"network/NetConv.glsl", "conv"},
-    {"network/NetDepthwise.glsl", "depthwise"},     {"network/NetPool.glsl", "SE/pool"},
-    {"network/NetElementwise.glsl", "elementwise"}, {"network/NetActivation.glsl", "elementwise"},
-    {"network/NetResize.glsl", "resize"},           {"network/NetTransposeConv.glsl", "transposed"},
-    {"matte/MatteSmoothingPass.glsl", "smoothing"}, {"matte/GuidedCoefficientsPass.glsl", "refinement"},
+    {"matte/ModelInputPass.glsl", "model input"},
+    {"network/NetConv.glsl", "conv"},
+    {"network/NetDepthwise.glsl", "depthwise"},
+    {"network/NetPool.glsl", "SE/pool"},
+    {"network/NetElementwise.glsl", "elementwise"},
+    {"network/NetActivation.glsl", "elementwise"},
+    {"network/NetResize.glsl", "resize"},
+    {"network/NetTransposeConv.glsl", "transposed"},
+    {"matte/CropStorePass.glsl", "crops"},
+    {"matte/CropCompositePass.glsl", "crops"},
+    {"matte/PeopleMapPass.glsl", "crops"},
+    {"matte/MatteSmoothingPass.glsl", "smoothing"},
+    {"matte/GuidedCoefficientsPass.glsl", "refinement"},
     {"matte/MatteOutput.glsl", "output"},
 };
 
-// The whole NX7 Alpha frame (defaults: the general model every frame) at the host's size against
-// the iron mapping, in alternating blocks as for NX7 FLIR, then each of its stages on its own.
+// The whole NX7 Alpha frame (the general model every frame) at the host's size against the
+// iron mapping, in alternating blocks as for NX7 FLIR, for each `Reach`, then each of the
+// default's stages on its own.
 void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     const ffgl::Viewport viewport{0, 0, host.size.width, host.size.height};
-    IronMapping iron;
-    Alternation alternation;
-    {
+    const struct {
+        const char* name;
+        const char* note;
+        std::vector<Setting> settings;
+    } cases[] = {{"near", "Reach \"Near\"", {{"Reach", 1.0f}}},
+                 {"whole 1", "Reach \"Whole Body\", People 1", {{"Reach", 0.0f}, {"People", 1.0f}}},
+                 {"whole 3", "Reach \"Whole Body\", People 3", {{"Reach", 0.0f}, {"People", 3.0f}}}};
+    std::printf("\nthe whole NX7 Alpha frame at %ux%u, in alternating blocks with the iron mapping\n", host.size.width,
+                host.size.height);
+    double nearWall = 0.0, nearCpu = 0.0;
+    for (const auto& c : cases) {
+        IronMapping iron;
         matte::AlphaEffect alpha;
+        Apply(alpha, c.settings);
         Require(alpha.InitGL(viewport) == ffgl::kSuccess, "NX7 Alpha");
         int alphaFrame = 0;
         const DrawFrame drawIron = [&](const ffgl::TextureRecord& record, Timing&) { iron.Draw(quad, record); };
@@ -672,15 +694,20 @@ void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
             Require(ProcessFrame(alpha, record, alphaFrame++) == ffgl::kSuccess, "NX7 Alpha frame");
         };
         Measure(host, 1, drawAlpha);  // warm-up
-        alternation = Alternate(host, drawIron, drawAlpha, frames);
+        const Alternation alternation = Alternate(host, drawIron, drawAlpha, frames);
         alpha.DeInitGL();
+        if (nearWall == 0.0) {
+            nearWall = alternation.ratio.wall;
+            nearCpu = alternation.ratio.cpu;
+            Print("iron", alternation.iron, "single-pass iron palette on luma");
+        }
+        Print(c.name, alternation.effect, c.note);
+        std::printf(
+            "%-10s %8.1fx          %8.1fx            times the iron mapping (median of %d); %.2fx / %.2fx "
+            "\"Near\"\n",
+            "", alternation.ratio.wall, alternation.ratio.cpu, frames, alternation.ratio.wall / nearWall,
+            alternation.ratio.cpu / nearCpu);
     }
-    std::printf("\nthe whole NX7 Alpha frame at %ux%u, in alternating blocks with the iron mapping\n", host.size.width,
-                host.size.height);
-    Print("iron", alternation.iron, "single-pass iron palette on luma");
-    Print("alpha", alternation.effect, "whole NX7 Alpha frame, defaults");
-    std::printf("%-10s %8.1fx          %8.1fx            times the iron mapping (median of %d)\n", "",
-                alternation.ratio.wall, alternation.ratio.cpu, frames);
 
     StageClock clock(kAlphaPasses, "output");
     matte::AlphaEffect staged;

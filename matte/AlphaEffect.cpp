@@ -23,6 +23,8 @@ AlphaEffect::AlphaEffect() {
     SetMaxInputs(1);
     const RawSettings defaults;
     std::vector<std::shared_ptr<ffglqs::Param>> params;
+    params.push_back(std::make_shared<ffglqs::ParamOption>("Reach", std::vector<std::string>{"Whole Body", "Near"}, 0));
+    AddRange(params, "People", defaults.people, 1.0f, static_cast<float>(kMaxPeople));
     params.push_back(
         std::make_shared<ffglqs::ParamOption>("Model", std::vector<std::string>{"General", "Landscape"}, 0));
     AddRange(params, "Threshold", defaults.threshold, 0.0f, 1.0f);
@@ -44,6 +46,8 @@ float AlphaEffect::Value(const char* name, float fallback) const {
 
 MatteSettings AlphaEffect::Settings() const {
     RawSettings raw;
+    raw.reach = Value("Reach", raw.reach);
+    raw.people = Value("People", raw.people);
     raw.model = Value("Model", raw.model);
     raw.threshold = Value("Threshold", raw.threshold);
     raw.softness = Value("Softness", raw.softness);
@@ -57,7 +61,7 @@ MatteSettings AlphaEffect::Settings() const {
 // The network of the default model is made ready here, so a failure shows at instantiation;
 // a model switched to later is made ready by the first frame that needs it.
 uint32_t AlphaEffect::InitGpuPasses() {
-    if (!pipeline_.Initialise() || !network_.Prepare(Settings().model)) {
+    if (!pipeline_.Initialise() || !wholeBody_.Initialise() || !network_.Prepare(Settings().model)) {
         if (!network_.Error().empty()) ffgl::ReportShaderError(network_.Error());
         return ffgl::kFail;
     }
@@ -68,6 +72,7 @@ uint32_t AlphaEffect::InitGpuPasses() {
 
 void AlphaEffect::ReleaseGpuPasses() {
     network_.Release();
+    wholeBody_.Release();
     pipeline_.Release();
 }
 
@@ -82,27 +87,49 @@ uint32_t AlphaEffect::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
         // choice changes or the instance is initialised again.
         if (network_.Model() == settings.model && !network_.Error().empty()) return ffgl::kFail;
         pipeline_.Restart();
+        wholeBody_.Restart();
         if (!network_.Prepare(settings.model)) {
             ffgl::ReportShaderError(network_.Error());
             return ffgl::kFail;
         }
     }
-    const float maxU = ffgl::ContentFraction(input.width, input.hardwareWidth);
-    const float maxV = ffgl::ContentFraction(input.height, input.hardwareHeight);
-    if (!pipeline_.EnsureSize(network_.InputWidth(), network_.InputHeight())) return ffgl::kFail;
-    pipeline_.DrawModelInput(Quad(), input.handle, maxU, maxV, static_cast<int>(input.width),
-                             static_cast<int>(input.height));
+    const PictureView picture{input.handle, ffgl::ContentFraction(input.width, input.hardwareWidth),
+                              ffgl::ContentFraction(input.height, input.hardwareHeight), static_cast<int>(input.width),
+                              static_cast<int>(input.height)};
+    const bool wholeBody = settings.reach == Reach::WholeBody;
+    if (settings.reach != reach_) {
+        reach_ = settings.reach;
+        wholeBody_.Restart();
+    }
+    if (wholeBody) {
+        int gridWidth = 0, gridHeight = 0;
+        WholeBody::GridFor(picture.width, picture.height, gridWidth, gridHeight);
+        if (!pipeline_.EnsureSize(network_.InputWidth(), network_.InputHeight(), gridWidth, gridHeight))
+            return ffgl::kFail;
+        pipeline_.DrawGuide(Quad(), picture.texture, picture.maxU, picture.maxV, picture.width, picture.height);
+        wholeBody_.Follow(frameStep_.Seconds(), settings.people, picture.width, picture.height);
+    } else {
+        if (!pipeline_.EnsureSize(network_.InputWidth(), network_.InputHeight())) return ffgl::kFail;
+        pipeline_.DrawModelInput(Quad(), picture.texture, picture.maxU, picture.maxV, picture.width, picture.height);
+    }
     if (!pipeline_.HasMatte() || ++framesSinceRun_ >= settings.updateInterval) {
-        network_.Run(pipeline_.ModelInput());
+        GLuint probability = 0;
+        if (wholeBody) {
+            probability = wholeBody_.Run(Quad(), pipeline_, network_, picture, settings.people);
+            if (!probability) return ffgl::kFail;
+        } else {
+            network_.Run(pipeline_.ModelInput());
+            probability = network_.Output();
+        }
         // Between runs the smoothing keeps its history; its rates span the frames since.
         const float step = frameStep_.Seconds() * static_cast<float>(std::max(1, framesSinceRun_));
-        pipeline_.DrawMatte(Quad(), network_.Output(), settings, step);
+        pipeline_.DrawMatte(Quad(), probability, settings, step);
         framesSinceRun_ = 0;
     }
     pipeline_.DrawCoefficients(Quad(), settings);
 
     ffgl::ShaderProgram& program = MainProgram();
-    program.SetVec2("maxUV", maxU, maxV);
+    program.SetVec2("maxUV", picture.maxU, picture.maxV);
     program.SetFloat("edgeRefine", settings.edgeRefine);
     program.SetInt("outputMode", static_cast<int>(settings.output));
     ffgl::DrawQuad(Quad(), program, {{"inputTexture", 0, input.handle}, {"coefficients", 1, pipeline_.Coefficients()}});

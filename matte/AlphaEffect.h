@@ -1,7 +1,8 @@
 // NX7 Alpha: the input picture with a person matte in alpha, so an effect after it in the
 // host's chain (NX7 FLIR's person scope) sees exactly the people. The network runs at its own
-// input size every Update_Interval frames; between runs the last matte is refined against the
-// new picture.
+// input size every Update_Interval frames, on the whole picture ("Near") or also on a crop
+// around each person found ("Whole Body", see WholeBody); between runs the last matte is
+// refined against the new picture.
 #pragma once
 
 #include "ffgl/gl/FrameStep.h"
@@ -9,6 +10,7 @@
 #include "matte/MattePipeline.h"
 #include "matte/MatteSettings.h"
 #include "matte/PersonNetwork.h"
+#include "matte/WholeBody.h"
 
 namespace matte {
 
@@ -29,6 +31,8 @@ private:
 
     PersonNetwork network_;
     MattePipeline pipeline_;
+    WholeBody wholeBody_;
+    Reach reach_ = Reach::WholeBody;
     ffgl::FrameStep frameStep_;
     int framesSinceRun_ = 0;
 };

@@ -24,6 +24,8 @@ constexpr float kMinWindow = 1.0f / 255.0f;
 MatteSettings SanitiseSettings(const RawSettings& raw) {
     const RawSettings defaults;
     MatteSettings s;
+    s.reach = static_cast<Reach>(Element(raw.reach, 2));
+    s.people = static_cast<int>(std::round(Sound(raw.people, defaults.people, 1.0f, kMaxPeople)));
     s.model = static_cast<ModelChoice>(Element(raw.model, 2));
     const float threshold = Sound(raw.threshold, defaults.threshold, 0.0f, 1.0f);
     const float half = 0.5f * std::max(kMinWindow, Sound(raw.softness, defaults.softness, 0.0f, 1.0f));

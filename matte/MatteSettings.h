@@ -4,11 +4,14 @@
 
 namespace matte {
 
+enum class Reach { WholeBody = 0, Near = 1 };
 enum class ModelChoice { General = 0, Landscape = 1 };
 enum class OutputMode { MatteInAlpha = 0, ShowMatte = 1, CutOutOverBlack = 2 };
 
 // Raw host values in host order; see AlphaEffect for names, ranges and defaults.
 struct RawSettings {
+    float reach = 0.0f;
+    float people = 4.0f;
     float model = 0.0f;
     float threshold = 0.5f;
     float softness = 0.2f;
@@ -19,6 +22,8 @@ struct RawSettings {
 };
 
 struct MatteSettings {
+    Reach reach = Reach::WholeBody;
+    int people = 4;  // 1..kMaxPeople crops of "Whole Body"
     ModelChoice model = ModelChoice::General;
     // The probability window that becomes the matte's 0..1 ramp; low < high always.
     float windowLow = 0.4f;
@@ -30,6 +35,7 @@ struct MatteSettings {
 };
 
 constexpr int kMaxUpdateInterval = 8;
+constexpr int kMaxPeople = 6;
 
 // A value that is not a number, or lies outside its range, falls back to the default or the
 // nearest bound; option values round to the nearest element.

@@ -101,6 +101,8 @@ inline const std::vector<Parameter>& ParameterTable() {
 
 inline const std::vector<Parameter>& AlphaParameterTable() {
     static const std::vector<Parameter> table = {
+        Option("Reach", {"Whole Body", "Near"}, 0),
+        Range("People", 4, 1, 6),
         Option("Model", {"General", "Landscape"}, 0),
         Range("Threshold", 0.5f, 0, 1),
         Range("Softness", 0.2f, 0, 1),

@@ -32,7 +32,7 @@ void BlobFX::FieldsReady() {
     const fx::GridSize grid = FieldGridSize();
     if (grid.width < 1 || grid.height < 1) return;
 
-    if (readback_.Collect() == FieldReadback::Collection::Collected) DetectOnCollected();
+    if (readback_.Collect() == ffgl::FieldReadback::Collection::Collected) DetectOnCollected();
     Track();
     if (!readback_.Pending()) RequestReadback();
 }

@@ -7,13 +7,13 @@
 
 #include <vector>
 
+#include "ffgl/gl/FieldReadback.h"
 #include "framework/FXBase.h"
 #include "tracking/BlobDetection.h"
 #include "tracking/BlobDetector.h"
 #include "tracking/BlobTracker.h"
 #include "tracking/BlobUniforms.h"
 #include "tracking/CellMeansPass.h"
-#include "tracking/FieldReadback.h"
 
 class BlobFX : public FXBase {
 public:
@@ -48,7 +48,7 @@ private:
     void RequestReadback();
 
     CellMeansPass cellMeans_;
-    FieldReadback readback_;
+    ffgl::FieldReadback readback_;
     BlobDetector detector_;
     BlobTracker tracker_;
     std::vector<BlobDetection> lastDetections_;

@@ -236,14 +236,18 @@ TEST_F(AlphaPlugin, UnsoundInputAndSettingsDegradeTheOutputOnly) {
         instance.Resize(48, 32);
 
         // Without smoothing the matte is the photo's own at once, so the history the odd frames
-        // left does not matter; with the defaults' smoothing it then stays as it is.
+        // left does not matter; with the defaults' smoothing it then stays as it is. That takes
+        // "Near": "Whole Body" keeps easing its crops frame by frame (an unsound `Reach` is
+        // the settings' unit test's).
         const host::Picture photo = Astronaut();
+        instance.SetOption("Reach", "Near");
         instance.SetFloat("Smoothing", 0.0f);
         instance.Process(photo);
         const host::Picture sound = instance.Process(photo);
         const host::ParameterTable& table = instance.Parameters();
         for (size_t i = 0; i < table.Size(); ++i)
-            instance.SetFloat(table.At(i).name, std::numeric_limits<float>::quiet_NaN());
+            if (table.At(i).name != "Reach")
+                instance.SetFloat(table.At(i).name, std::numeric_limits<float>::quiet_NaN());
         const host::Picture unsound = instance.Process(photo);
         // Settings that are no numbers count as the defaults.
         EXPECT_EQ(unsound.rgba, sound.rgba);

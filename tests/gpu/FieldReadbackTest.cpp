@@ -1,6 +1,6 @@
 // The asynchronous field read-back on a real GL context: what arrives, when, and that the GL
 // state around it is left as it was found.
-#include "tracking/FieldReadback.h"
+#include "ffgl/gl/FieldReadback.h"
 
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/gl/OffscreenTarget.h"
@@ -12,8 +12,10 @@
 
 namespace {
 
+using ffgl::FieldReadback;
+
 // A float target filled with a known pattern: texel (x, y) = (x + 32 y, y, x + y, 0.5), exact
-// in half floats for the small sizes used here. Only the red channel travels.
+// in half floats for the small sizes used here.
 class PatternTarget {
 public:
     PatternTarget(int width, int height) {
@@ -77,6 +79,27 @@ TEST_F(FieldReadbackTest, OnlyOneReadbackIsInFlight) {
     readback_.Request(second.Fbo(), 12, 8);  // ignored while the first is pending
     ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
     ExpectPattern(readback_, 24, 16);
+}
+
+// Two channels travel side by side per texel; a later one-channel read-back is red only again.
+TEST_F(FieldReadbackTest, ReadsTheFirstChannelsAsAsked) {
+    PatternTarget field(12, 8);
+    readback_.Request(field.Fbo(), 12, 8, 2);
+    ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
+    ASSERT_EQ(readback_.Channels(), 2);
+    ASSERT_EQ(readback_.Picture().size(), static_cast<size_t>(12 * 8 * 2));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            EXPECT_EQ(readback_.Picture()[(y * 12 + x) * 2], float(x + 32 * y));
+            EXPECT_EQ(readback_.Picture()[(y * 12 + x) * 2 + 1], float(y));
+        }
+    }
+    readback_.Request(field.Fbo(), 12, 8, 5);  // no such format: nothing is asked of the GPU
+    EXPECT_FALSE(readback_.Pending());
+    readback_.Request(field.Fbo(), 12, 8);
+    ASSERT_EQ(CollectAfterFinish(), FieldReadback::Collection::Collected);
+    EXPECT_EQ(readback_.Channels(), 1);
+    ExpectPattern(readback_, 12, 8);
 }
 
 TEST_F(FieldReadbackTest, FollowsAChangeOfFieldSize) {

@@ -205,32 +205,47 @@ TEST(NoStall, HundredFlirFramesNeverWaitForTheGpu) {
     EXPECT_GT(log.mappings, 10);
 }
 
+// "Near" reads nothing back; "Whole Body" reads its people map back only into a pixel-pack
+// buffer, mapped once its fence has signalled.
 TEST(NoStall, AlphaFramesNeverWaitForTheGpu) {
     const ScopedFactory alpha(&matte::CreateAlphaEffect);
     host::EglContext context;
     host::LoadedPlugin plugin(&RecordingPlugMain);
     constexpr uint32_t kWidth = 96, kHeight = 54;
-    host::PluginInstance instance(plugin, kWidth, kHeight);
-    instance.SetFloat("Update_Interval", 2.0f);  // frames with and without a network run
+    for (const char* reach : {"Near", "Whole Body"}) {
+        SCOPED_TRACE(reach);
+        const bool wholeBody = std::string(reach) == "Whole Body";
+        host::PluginInstance instance(plugin, kWidth, kHeight);
+        instance.SetOption("Reach", reach);
+        instance.SetFloat("Update_Interval", 2.0f);  // frames with and without a network run
 
-    Log() = StallLog{};
-    GlewCallLog glewCalls;
-    Log().recording = true;
-    for (int frame = 0; frame < 12; ++frame) {
-        instance.SetTime(frame / 60.0);
-        instance.Process(WalkingFigure(kWidth, kHeight, frame));
+        Log() = StallLog{};
+        GlewCallLog glewCalls;
+        Log().recording = true;
+        for (int frame = 0; frame < 12; ++frame) {
+            instance.SetTime(frame / 60.0);
+            instance.Process(WalkingFigure(kWidth, kHeight, frame));
+        }
+        Log().recording = false;
+        instance.Close();
+
+        const StallLog& log = Log();
+        EXPECT_EQ(log.finishes, 0);
+        EXPECT_EQ(log.readsIntoMemory, 0);
+        EXPECT_EQ(log.waitingPolls, 0);
+        EXPECT_EQ(log.bufferReads, 0);
+        EXPECT_EQ(log.waitingQueryReads, 0);
+        EXPECT_EQ(log.mappings, log.mappingsAfterSignal) << "a buffer mapped before its fence signalled";
+        if (wholeBody) {
+            EXPECT_GT(log.readsIntoBuffer, 2);
+            EXPECT_GE(log.polls, 5) << "each read-back polled";
+            EXPECT_GT(log.mappings, 2);
+        } else {
+            EXPECT_EQ(log.readsIntoBuffer, 0);
+            EXPECT_EQ(log.polls, 0);
+            EXPECT_EQ(log.mappings, 0);
+        }
     }
-    Log().recording = false;
-    instance.Close();
-
-    const StallLog& log = Log();
-    EXPECT_EQ(log.finishes, 0);
-    EXPECT_EQ(log.readsIntoMemory, 0);
-    EXPECT_EQ(log.readsIntoBuffer, 0);
-    EXPECT_EQ(log.polls, 0);
-    EXPECT_EQ(log.bufferReads, 0);
-    EXPECT_EQ(log.mappings, 0);
-    EXPECT_EQ(log.waitingQueryReads, 0);
 }
 
 }  // namespace

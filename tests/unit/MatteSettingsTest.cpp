@@ -15,9 +15,11 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(MatteSettings, NotANumberFallsBackToEveryDefault) {
-    const RawSettings nan{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+    const RawSettings nan{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
     const MatteSettings s = matte::SanitiseSettings(nan);
     const MatteSettings d = matte::SanitiseSettings(RawSettings{});
+    EXPECT_EQ(s.reach, matte::Reach::WholeBody);
+    EXPECT_EQ(s.people, 4);
     EXPECT_EQ(s.model, d.model);
     EXPECT_FLOAT_EQ(s.windowLow, d.windowLow);
     EXPECT_FLOAT_EQ(s.windowHigh, d.windowHigh);
@@ -30,8 +32,10 @@ TEST(MatteSettings, NotANumberFallsBackToEveryDefault) {
 }
 
 TEST(MatteSettings, OutOfRangeValuesTakeTheNearestBoundOrElement) {
-    const RawSettings wild{7.0f, -3.0f, 5.0f, -2.0f, kInf, 99.0f, -1.0f};
+    const RawSettings wild{3.0f, 40.0f, 7.0f, -3.0f, 5.0f, -2.0f, kInf, 99.0f, -1.0f};
     const MatteSettings s = matte::SanitiseSettings(wild);
+    EXPECT_EQ(s.reach, matte::Reach::Near);
+    EXPECT_EQ(s.people, matte::kMaxPeople);
     EXPECT_EQ(s.model, matte::ModelChoice::Landscape);
     EXPECT_FLOAT_EQ(s.windowLow, -0.5f);  // threshold 0, softness 1
     EXPECT_FLOAT_EQ(s.windowHigh, 0.5f);
@@ -45,7 +49,9 @@ TEST(MatteSettings, OptionsAndIntervalRoundToTheNearestWhole) {
     RawSettings raw;
     raw.output = 1.6f;
     raw.updateInterval = 2.4f;
+    raw.people = 0.2f;
     const MatteSettings s = matte::SanitiseSettings(raw);
+    EXPECT_EQ(s.people, 1);
     EXPECT_EQ(s.output, matte::OutputMode::CutOutOverBlack);
     EXPECT_EQ(s.updateInterval, 2);
 }

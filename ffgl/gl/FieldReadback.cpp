@@ -1,15 +1,20 @@
-#include "tracking/FieldReadback.h"
+#include "ffgl/gl/FieldReadback.h"
 
 #include <cstring>
 
 #include "ffgl/gl/ScopedBindings.h"
 
+namespace ffgl {
 namespace {
 
 constexpr GLsizeiptr kBytesPerTexel = sizeof(float);
 constexpr GLint kPackAlignment = 4;
 
-GLsizeiptr PictureBytes(int width, int height) { return static_cast<GLsizeiptr>(width) * height * kBytesPerTexel; }
+GLsizeiptr PictureBytes(int width, int height, int channels) {
+    return static_cast<GLsizeiptr>(width) * height * channels * kBytesPerTexel;
+}
+
+constexpr GLenum kFormats[4] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
 
 // Binds a buffer as the pixel-pack buffer and puts the previous one back afterwards.
 class ScopedPixelPackBinding {
@@ -39,7 +44,7 @@ FieldReadback::Collection FieldReadback::Collect() {
 
 bool FieldReadback::CopyOut() {
     ScopedPixelPackBinding binding(buffer_);
-    const GLsizeiptr bytes = PictureBytes(width_, height_);
+    const GLsizeiptr bytes = PictureBytes(width_, height_, channels_);
     const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT);
     if (!mapped) return false;
     picture_.resize(static_cast<size_t>(bytes) / sizeof(float));
@@ -49,23 +54,25 @@ bool FieldReadback::CopyOut() {
     const bool intact = glUnmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
     pictureWidth_ = intact ? width_ : 0;
     pictureHeight_ = intact ? height_ : 0;
+    pictureChannels_ = channels_;
     return intact;
 }
 
-void FieldReadback::Request(GLuint framebuffer, int width, int height) {
-    if (fence_ || width < 1 || height < 1) return;
+void FieldReadback::Request(GLuint framebuffer, int width, int height, int channels) {
+    if (fence_ || width < 1 || height < 1 || channels < 1 || channels > 4) return;
     if (buffer_ == 0) glGenBuffers(1, &buffer_);
     ScopedPixelPackBinding binding(buffer_);
-    EnsureStorage(PictureBytes(width, height));
+    EnsureStorage(PictureBytes(width, height, channels));
     {
-        ffgl::ScopedFramebufferBinding framebuffers;
+        ScopedFramebufferBinding framebuffers;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        ffgl::ScopedPixelStore pixelStore(ffgl::ScopedPixelStore::Direction::kPack, kPackAlignment);
-        glReadPixels(0, 0, width, height, GL_RED, GL_FLOAT, nullptr);
+        ScopedPixelStore pixelStore(ScopedPixelStore::Direction::kPack, kPackAlignment);
+        glReadPixels(0, 0, width, height, kFormats[channels - 1], GL_FLOAT, nullptr);
     }
     fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     width_ = width;
     height_ = height;
+    channels_ = channels;
 }
 
 // Storage is re-allocated only when the field size changes.
@@ -86,3 +93,5 @@ void FieldReadback::DropFence() {
     if (fence_) glDeleteSync(fence_);
     fence_ = nullptr;
 }
+
+}  // namespace ffgl

@@ -1,5 +1,5 @@
-// Asynchronous transfer of one float texture's red channel from the GPU to the CPU (body
-// tracking reads its cell grid this way): the texture is read into a pixel-pack buffer and a
+// Asynchronous transfer of a float texture's first channels from the GPU to the CPU (body
+// tracking reads its cell grid this way, NX7 Alpha its people map): the texture is read into a pixel-pack buffer and a
 // fence marks its completion; later frames poll the fence without waiting and copy the buffer
 // out once the GPU is done. At most one read-back is in flight.
 // Every call restores the pixel-pack buffer binding, the framebuffer bindings and the pack
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ffgl/gl/Gl.h"
+
+namespace ffgl {
 
 class FieldReadback {
 public:
@@ -28,17 +30,19 @@ public:
 
     bool Pending() const { return fence_ != nullptr; }
 
-    // Reads the red channel of colour attachment 0 of `framebuffer` (width x height floats)
-    // into the buffer and fences it. Does nothing while a read-back is pending.
-    void Request(GLuint framebuffer, int width, int height);
+    // Reads the first `channels` (1..4) of colour attachment 0 of `framebuffer` (width x height
+    // texels) into the buffer and fences it. Does nothing while a read-back is pending.
+    void Request(GLuint framebuffer, int width, int height, int channels = 1);
 
     // Deletes the fence and the buffer (GL context required). The last collected picture stays.
     void Release();
 
-    // The last collected picture: Width() x Height() floats, rows from the bottom.
+    // The last collected picture: Width() x Height() texels of Channels() floats each, rows
+    // from the bottom.
     const std::vector<float>& Picture() const { return picture_; }
     int Width() const { return pictureWidth_; }
     int Height() const { return pictureHeight_; }
+    int Channels() const { return pictureChannels_; }
 
 private:
     void DropFence();
@@ -50,8 +54,12 @@ private:
     GLsync fence_ = nullptr;
     int width_ = 0;  // of the read-back in flight
     int height_ = 0;
+    int channels_ = 1;
 
     std::vector<float> picture_;
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
+    int pictureChannels_ = 1;
 };
+
+}  // namespace ffgl
