@@ -167,6 +167,9 @@ TEST_F(AlphaPlugin, UpdateIntervalRunsTheNetworkEveryThirdFrameAndSmoothsOverThe
     const host::Picture first = Astronaut(), second = Photo("camera.png");
     try {
         host::PluginInstance instance(plugin_, 64, 64);
+        // The whole picture's pass alone: under "Whole Body" the crops would also change the
+        // matte from run to run as they settle on the people.
+        instance.SetOption("Reach", "Near");
         instance.SetFloat("Smoothing", 0.0f);
         instance.SetFloat("Edge_Refine", 0.0f);
         instance.SetOption("Output", "Show Matte");
