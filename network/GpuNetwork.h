@@ -1,15 +1,16 @@
 // The person-segmentation network on the GPU: every tensor in a float texture, four channels
 // per texel (see NetTensor.glsl for the layout), each operator a fragment pass with a following
-// activation operator (and after a convolution, a residual addition) folded into it, the
-// weights uploaded once per GL context into uniform buffers. Tensors are RGBA32F: with float32
-// throughout the result stays within a few 1e-5 of a tensor's scale of the CPU reference over
-// the whole network, where half floats would lose about 1e-3 at every layer.
+// activation operator (and after a convolution, a residual addition) folded into it (see
+// PassPlan.h), the weights uploaded once into one uniform buffer, a range of it per pass. Tensors are RGBA32F: with
+// float32 throughout the result stays within a few 1e-5 of a tensor's scale of the CPU reference over the whole
+// network, where half floats would lose about 1e-3 at every layer.
 #pragma once
 
 #include "ffgl/gl/InternalProgram.h"
 #include "ffgl/gl/OffscreenTarget.h"
 #include "ffgl/gl/ScreenQuad.h"
 #include "network/NetworkGraph.h"
+#include "network/PassPlan.h"
 
 #include <array>
 #include <map>
@@ -54,8 +55,11 @@ public:
     // The passes one by one, for measuring them: pass `index` alone, on the textures the
     // passes before it wrote (the same GL state guarantees as Run).
     size_t PassCount() const { return passes_.size(); }
-    const NetOperator& PassOperator(size_t index) const { return passes_[index].op; }
+    const NetOperator& PassOperator(size_t index) const { return passes_[index].plan.op; }
     void RunPasses(GLuint input, size_t first, size_t end);
+
+    // The bytes of the weights' uniform buffer.
+    size_t WeightBytes() const { return weightBytes_; }
 
     // The texture holding a tensor after Run; 0 for one that no texture holds (a constant
     // folded into weights, or the input of an activation folded into the pass before it).
@@ -63,37 +67,25 @@ public:
 
 private:
     struct Pass {
-        NetOperator op;
-        int post = 0;  // the folded activation operator, as NetTensor.glsl's Following()
-        // A folded residual addition after a convolution-like pass: the other operand and the
-        // addition's own fused activation.
-        int addend = -1;
-        NetActivation addActivation = NetActivation::None;
-        int output = -1;
+        PlannedPass plan;
         ffgl::InternalProgram* program = nullptr;
-        GLuint weights = 0;  // uniform buffer, for the convolution-like passes
-        std::array<int, 4> inShape{}, in2Shape{}, outShape{};
-        // Uniforms of the window and resize passes, x then y.
-        std::array<int, 2> pad{}, stride{1, 1}, window{1, 1};
-        std::array<float, 2> scale{};
     };
 
     bool Fail(const std::string& message);
     // Frees the tensor textures, constants, weights and passes; the programs stay.
     void ReleaseTensors();
-    bool PlanPasses(const NetworkGraph& graph);
-    bool MakeTextures(const NetworkGraph& graph, int maxSize);
+    bool MakeObjects(const NetworkGraph& graph, const PassPlan& plan);
     ffgl::InternalProgram* Program(const std::string& resource, const std::string& lines);
-    static void PlanUniforms(const NetworkGraph& graph, Pass& pass);
-    static void SetUniforms(const Pass& pass, ffgl::ShaderProgram& program);
+    static void SetUniforms(const PlannedPass& pass, ffgl::ShaderProgram& program);
     void Draw(Pass& pass, GLuint input);
     GLuint Texture(int tensor, GLuint input) const;
 
     std::vector<Pass> passes_;
     std::vector<ffgl::OffscreenTarget> targets_;  // per tensor; empty for those no pass writes
     std::vector<GLuint> constants_;               // per tensor: constants read as data, else 0
-    std::vector<GLuint> weights_;                 // uniform buffers
-    int weightVec4s_ = 0;                         // the size of every weight buffer
+    GLuint weights_ = 0;                          // uniform buffer
+    size_t weightBytes_ = 0;
+    GLsizeiptr blockBytes_ = 0;  // the range bound for each weighted pass
     std::map<std::string, std::unique_ptr<ffgl::InternalProgram>> programs_;
     ffgl::ScreenQuad quad_;
     int inputTensor_ = -1;

@@ -143,6 +143,48 @@ std::string PictureCaseName(const testing::TestParamInfo<PictureCase>& param) {
     return name;
 }
 
+// Uniform-buffer bytes given to the driver while it lives.
+class UniformBufferBytes {
+public:
+    UniformBufferBytes() { active_ = this; }
+    ~UniformBufferBytes() { active_ = nullptr; }
+    UniformBufferBytes(const UniformBufferBytes&) = delete;
+    UniformBufferBytes& operator=(const UniformBufferBytes&) = delete;
+    int64_t Bytes() const { return bytes_; }
+    int Buffers() const { return buffers_; }
+
+private:
+    static void GLAPIENTRY Data(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        if (target == GL_UNIFORM_BUFFER) {
+            active_->bytes_ += size;
+            ++active_->buffers_;
+        }
+        active_->hook_.Original()(target, size, data, usage);
+    }
+    static UniformBufferBytes* active_;
+    int64_t bytes_ = 0;
+    int buffers_ = 0;
+    GlewHook<PFNGLBUFFERDATAPROC> hook_{__glewBufferData, &Data};
+};
+
+UniformBufferBytes* UniformBufferBytes::active_ = nullptr;
+
+TEST(GpuNetworkModelWeights, TakeOneBufferAboutTheSizeOfTheWeights) {
+    std::string error;
+    const std::optional<NetworkGraph> graph = ModelGraph(SegmentationModel::General, error);
+    ASSERT_TRUE(graph) << error;
+    host::EglContext context;
+    ASSERT_TRUE(ffgl::InitGlewOnce());
+    net::GpuNetwork gpu;
+    const UniformBufferBytes uploads;
+    ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
+    // The model has about 120,000 weights (0.5 MB as floats); slices padded to four channels,
+    // aligned ranges and the room for the last pass's whole block add well under as much again.
+    EXPECT_EQ(uploads.Buffers(), 1);
+    EXPECT_LT(uploads.Bytes(), 1 << 20);
+    gpu.Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Pictures, GpuNetworkModel, testing::ValuesIn(kPictures), PictureCaseName);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/GlStateSnapshot.h"
 #include "network/CpuNetwork.h"
 #include "network/GpuNetwork.h"
+#include "network/WindowShape.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,7 @@ NetOperator Op(NetOpKind kind, NetPadding padding = NetPadding::Valid, int strid
 }
 
 int WindowOut(int in, int filter, int stride, int dilation, NetPadding padding) {
-    const int effective = (filter - 1) * dilation + 1;
-    return padding == NetPadding::Same ? (in + stride - 1) / stride : (in - effective + stride) / stride;
+    return static_cast<int>(net::WindowOutputSize(padding, in, filter, stride, dilation));
 }
 
 struct ConvCase {
@@ -59,8 +59,8 @@ int AddConv(GraphBuilder& b, int input, const ConvCase& c) {
     NetOperator op = Op(c.kind, c.padding, c.stride, c.activation);
     op.dilationW = op.dilationH = c.dilation;
     if (c.kind == NetOpKind::TransposeConvBias) {
-        const int h = net::TransposeOutputSize(c.height, c.kernelH, c.stride, c.padding);
-        const int w = net::TransposeOutputSize(c.width, c.kernelW, c.stride, c.padding);
+        const int h = static_cast<int>(net::TransposeOutputSize(c.height, c.kernelH, c.stride, c.padding));
+        const int w = static_cast<int>(net::TransposeOutputSize(c.width, c.kernelW, c.stride, c.padding));
         const int filter = b.Constant({c.outChannels, c.kernelH, c.kernelW, c.inChannels}, 0.5f);
         return b.Add(op, {input, filter, b.Constant({1, 1, 1, c.outChannels}, 0.5f)}, {1, h, w, c.outChannels});
     }
@@ -235,6 +235,11 @@ const Case kCases[] = {
          t = b.Add(Op(K::Relu), {t}, {1, 6, 5, 9});
          b.Add(Op(K::Add), {x, t}, {1, 6, 5, 9});
      }},
+    {"ConvThenConstantResidualAdd",
+     [](GraphBuilder& b) {
+         const int t = AddConv(b, b.Input({1, 5, 6, 7}), {K::Conv2D, 5, 6, 7, 6, 3, 3, 1, P::Same, A::Relu});
+         b.Add(Op(K::Add, P::Valid, 1, A::Relu6), {t, b.Constant({1, 5, 6, 6}, 3.0f)}, {1, 5, 6, 6});
+     }},
     {"ReluReadTwice",
      [](GraphBuilder& b) {
          const int t = AddConv(b, b.Input({1, 5, 6, 4}), {K::Conv2D, 5, 6, 4, 5, 1, 1, 1, P::Valid});
@@ -321,6 +326,10 @@ TEST(GpuNetwork, FoldsActivationsAndResidualAdditionsIntoThePassBeforeUnlessItsO
     GraphBuilder residual(1u);
     Named("DepthwiseReluThenResidualAdd").build(residual);
     ASSERT_TRUE(gpu.Prepare(residual.Graph())) << gpu.Error();
+    EXPECT_EQ(gpu.PassCount(), 1u);
+    GraphBuilder constantAddend(1u);
+    Named("ConvThenConstantResidualAdd").build(constantAddend);
+    ASSERT_TRUE(gpu.Prepare(constantAddend.Graph())) << gpu.Error();
     EXPECT_EQ(gpu.PassCount(), 1u);
     GraphBuilder readTwice(1u);
     Named("ReluReadTwice").build(readTwice);
