@@ -22,12 +22,15 @@
 // With "shapes": the whole "flir" frame for tall strips beside the square of the same long side
 // (32 x 1200 and 1200 x 1200, 16 x 8192 and 8192 x 8192), whose field grids hold the same
 // number of texels at most.
-// With "alpha", the whole NX7 Alpha frame at 1920 x 1080 against the iron mapping, in
-// alternating blocks, and its stage table.
+// With "alpha", first the time from adding NX7 Alpha (its GL set-up) to its first matte at
+// 1920 x 1080, with the frames that build the network in between and the longest of them (run
+// it with MESA_SHADER_CACHE_DISABLE=true for a first use: the bench says whether it is set),
+// then the whole NX7 Alpha frame at 1920 x 1080 against the iron mapping, in alternating
+// blocks, and its stage table.
 // With "network", the person-segmentation network of NX7 Alpha alone instead, both models at
 // their own input size: each run timed whole, interleaved with frames of the iron mapping at
-// 1920 x 1080 for the ratio, then a table of its operator groups, each pass timed on its own
-// (a glFinish after every pass).
+// 1920 x 1080 for the ratio, with the number of distinct programs the network needs, then a
+// table of its operator groups, each pass timed on its own (a glFinish after every pass).
 //
 // Usage: nx7_frame_bench [frames] [stages|shapes|network|alpha]   (default 20 frames, after 3
 // warm-up frames per case; each mode prints its figures alone)
@@ -661,6 +664,40 @@ const std::vector<StagePass> kAlphaPasses = {
 // the iron mapping, in alternating blocks as for NX7 FLIR, then each of its stages on its own.
 void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     const ffgl::Viewport viewport{0, 0, host.size.width, host.size.height};
+    {
+        const char* cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+        const Clock::time_point start = Clock::now();
+        matte::AlphaEffect alpha;
+        Require(alpha.InitGL(viewport) == ffgl::kSuccess, "NX7 Alpha");
+        const double setUp = MillisecondsSince(start);
+        double longest = 0.0;
+        int frame = 0;
+        constexpr int kMaxBuildFrames = 2000;
+        for (; frame < kMaxBuildFrames && !alpha.IsMatting(); ++frame) {
+            Timing t;
+            TimeFrame(
+                host, frame,
+                [&](const ffgl::TextureRecord& record, Timing&) {
+                    Require(ProcessFrame(alpha, record, frame) == ffgl::kSuccess, "NX7 Alpha frame");
+                },
+                t);
+            longest = std::max(longest, t.total);
+        }
+        Timing first;
+        TimeFrame(
+            host, frame,
+            [&](const ffgl::TextureRecord& record, Timing&) {
+                Require(ProcessFrame(alpha, record, frame) == ffgl::kSuccess, "NX7 Alpha frame");
+            },
+            first);
+        std::printf(
+            "\nfirst matte of NX7 Alpha at %ux%u (shader cache %s): %.0f ms after adding it (GL set-up "
+            "%.0f ms, %d frames building the network, the longest %.0f ms, the first matted frame %.0f ms)\n",
+            host.size.width, host.size.height,
+            cache && std::string(cache) == "true" ? "disabled" : "as the driver keeps it", MillisecondsSince(start),
+            setUp, frame, longest, first.total);
+        alpha.DeInitGL();
+    }
     IronMapping iron;
     Alternation alternation;
     {
@@ -671,7 +708,7 @@ void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
         const DrawFrame drawAlpha = [&](const ffgl::TextureRecord& record, Timing&) {
             Require(ProcessFrame(alpha, record, alphaFrame++) == ffgl::kSuccess, "NX7 Alpha frame");
         };
-        Measure(host, 1, drawAlpha);  // warm-up
+        Measure(host, 1, drawAlpha, [&] { return alpha.IsMatting(); });  // warm-up: the network built
         alternation = Alternate(host, drawIron, drawAlpha, frames);
         alpha.DeInitGL();
     }
@@ -685,10 +722,14 @@ void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     StageClock clock(kAlphaPasses, "output");
     matte::AlphaEffect staged;
     Require(staged.InitGL(viewport) == ffgl::kSuccess, "staged NX7 Alpha");
+    int built = 0;
+    for (; built < kMaxWarmUpFrames && !staged.IsMatting(); ++built) {
+        Require(ProcessFrame(staged, host.Frame(built), built) == ffgl::kSuccess, "staged NX7 Alpha frame");
+    }
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
         const ffgl::TextureRecord record = host.Frame(i);
         clock.StartFrame();
-        Require(ProcessFrame(staged, record, i) == ffgl::kSuccess, "staged NX7 Alpha frame");
+        Require(ProcessFrame(staged, record, built + i) == ffgl::kSuccess, "staged NX7 Alpha frame");
         clock.EndFrame();
         if (i < kWarmUpFrames) clock.Reset();
     }
@@ -779,8 +820,8 @@ void PrintNetwork(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
             TimeFrame(host, i, drawIron, ironTiming);
             TimeRun([&] { network.Run(inputTexture); }, whole);
         }
-        std::printf("\n%s model, input %u x %u, %zu passes\n", m.name, inputSize.width, inputSize.height,
-                    network.PassCount());
+        std::printf("\n%s model, input %u x %u, %zu passes, %zu distinct programs\n", m.name, inputSize.width,
+                    inputSize.height, network.PassCount(), network.ProgramCount());
         Print("iron", ironTiming, "single-pass iron palette on luma, 1920 x 1080");
         Print("network", whole, "the whole network at the model's size");
         std::printf("%-10s %8.2fx          %8.2fx            the network, times the iron mapping\n", "",

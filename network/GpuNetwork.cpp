@@ -1,18 +1,19 @@
 #include "network/GpuNetwork.h"
 
-#include "ffgl/gl/PassDraw.h"
 #include "ffgl/gl/ScopedBindings.h"
 #include "ffgl/gl/ScopedDrawState.h"
+#include "ffgl/gl/TextureUnitBindings.h"
+#include "network/InputSize.h"
 #include "network/PassPlan.h"
 #include "network/TensorLayout.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 namespace net {
 namespace {
 
-// The uniform-buffer binding point the weights are read from while a pass draws.
-constexpr GLuint kWeightsBinding = 0;
 // The Weights block every program declares is this many vec4 (64 KiB, what desktop drivers
 // offer), or the driver's block size if smaller; the largest layer of the segmentation models
 // needs about 17 KiB.
@@ -61,19 +62,6 @@ bool GpuNetwork::Fail(const std::string& message) {
     return false;
 }
 
-ffgl::InternalProgram* GpuNetwork::Program(const std::string& resource, const std::string& lines) {
-    std::unique_ptr<ffgl::InternalProgram>& slot = programs_[resource + "\n" + lines];
-    if (!slot) {
-        slot = std::make_unique<ffgl::InternalProgram>(resource, lines);
-        if (slot->Compile()) {
-            const GLuint handle = slot->Program().Handle();
-            const GLuint block = glGetUniformBlockIndex(handle, "Weights");
-            if (block != GL_INVALID_INDEX) glUniformBlockBinding(handle, block, kWeightsBinding);
-        }
-    }
-    return slot->IsReady() ? slot.get() : nullptr;
-}
-
 bool GpuNetwork::MakeObjects(const NetworkGraph& graph, const PassPlan& plan) {
     targets_.resize(graph.tensors.size());
     constants_.assign(graph.tensors.size(), 0);
@@ -84,8 +72,7 @@ bool GpuNetwork::MakeObjects(const NetworkGraph& graph, const PassPlan& plan) {
             return Fail("cannot create a " + std::to_string(width) + "x" + std::to_string(height) + " float target");
         Pass pass;
         pass.plan = planned;
-        pass.program = Program(planned.resource, planned.lines);
-        if (!pass.program) return Fail("cannot compile " + planned.resource + " (see the shader log)");
+        pass.program = programs_->Want(planned.resource, planned.lines);
         passes_.push_back(std::move(pass));
     }
     for (const int t : plan.textureConstants) {
@@ -103,10 +90,16 @@ bool GpuNetwork::MakeObjects(const NetworkGraph& graph, const PassPlan& plan) {
     return true;
 }
 
-bool GpuNetwork::Prepare(const NetworkGraph& graph) {
+bool GpuNetwork::Start(const NetworkGraph& whole, int inputWidth, int inputHeight) {
     ReleaseTensors();
     error_.clear();
-    if (graph.input < 0 || graph.output < 0 || graph.operators.empty()) return Fail("the network has no operators");
+    if (whole.input < 0 || whole.output < 0 || whole.operators.empty()) return Fail("the network has no operators");
+    std::optional<NetworkGraph> sized;
+    if (inputWidth > 0 || inputHeight > 0) {
+        sized = GraphAtInputSize(whole, inputWidth, inputHeight, error_);
+        if (!sized) return Fail(error_);
+    }
+    const NetworkGraph& graph = sized ? *sized : whole;
     inputTensor_ = graph.input;
     outputTensor_ = graph.output;
     const std::array<int, 4>& inputShape = graph.tensors[static_cast<size_t>(graph.input)].shape;
@@ -125,13 +118,45 @@ bool GpuNetwork::Prepare(const NetworkGraph& graph) {
     if (!plan) return Fail(error);
     blockBytes_ = limits.blockVec4s * 16;
     if (!quad_.Initialise()) return Fail("cannot create the screen quad");
+    if (!programs_) programs_ = NetworkPrograms::Join();
     return MakeObjects(graph, *plan);
 }
 
+bool GpuNetwork::Build(double budgetMilliseconds, GLuint input) {
+    if (ready_) return true;
+    if (passes_.empty() || !programs_) return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const bool linked = programs_->Build(budgetMilliseconds);
+    if (programs_->Failed()) return Fail("a network program does not compile (see the shader log)");
+    // A software renderer turns a program into machine code at its first draw (for the state
+    // it draws with), which takes longer than compiling it: so the passes are drawn once
+    // each, in order and on the real input, a few per call, before the network counts as ready.
+    const auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    size_t end = drawnOnce_;
+    // Builds that took the whole budget leave the draws to the next call.
+    const bool drawNow = linked || spent() < budgetMilliseconds;
+    while (drawNow && end < passes_.size() && passes_[end].program->program.IsReady()) {
+        DrawPasses(input, end, end + 1);
+        ++end;
+        if (spent() >= budgetMilliseconds) break;
+    }
+    drawnOnce_ = end;
+    ready_ = linked && drawnOnce_ == passes_.size();
+    return ready_;
+}
+
+bool GpuNetwork::Prepare(const NetworkGraph& graph, int inputWidth, int inputHeight) {
+    if (!Start(graph, inputWidth, inputHeight)) return false;
+    while (!Build(std::numeric_limits<double>::infinity(), 0)) {
+        if (!error_.empty()) return false;
+    }
+    return true;
+}
+
 void GpuNetwork::Release() {
-    for (auto& entry : programs_) entry.second->Release();
-    programs_.clear();
     ReleaseTensors();
+    NetworkPrograms::Leave(programs_);
 }
 
 void GpuNetwork::ReleaseTensors() {
@@ -145,6 +170,8 @@ void GpuNetwork::ReleaseTensors() {
     weightBytes_ = 0;
     quad_.Release();
     passes_.clear();
+    ready_ = false;
+    drawnOnce_ = 0;
     inputWidth_ = inputHeight_ = 0;
 }
 
@@ -163,53 +190,84 @@ GLuint GpuNetwork::Output() const { return TensorTexture(outputTensor_); }
 
 void GpuNetwork::SetUniforms(const PlannedPass& pass, ffgl::ShaderProgram& program) {
     const GLuint handle = program.Handle();
-    const auto ints = [&](const char* name, int x, int y, int z = 0) {
-        const GLint location = program.Location(name);
-        if (location >= 0) glProgramUniform3i(handle, location, x, y, z);
-    };
     const auto ints2 = [&](const char* name, const std::array<int, 2>& v) {
         const GLint location = program.Location(name);
         if (location >= 0) glProgramUniform2i(handle, location, v[0], v[1]);
     };
-    const std::array<int, 4>& in = pass.inShape;
-    const std::array<int, 4>& out = pass.outShape;
-    ints("uIn", in[2], in[1], TensorSlices(in[3]));
-    ints("uOut", out[2], out[1], TensorSlices(out[3]));
-    const int lastChannels = out[3] - (TensorSlices(out[3]) - 1) * 4;
+    const auto ints3 = [&](const char* name, const std::array<int, 4>& shape) {
+        const GLint location = program.Location(name);
+        if (location >= 0) glProgramUniform3i(handle, location, shape[2], shape[1], TensorSlices(shape[3]));
+    };
+    const NetOperator& op = pass.op;
+    ints3("uIn", pass.inShape);
+    ints3("uOut", pass.outShape);
+    const int lastChannels = pass.outShape[3] - (TensorSlices(pass.outShape[3]) - 1) * 4;
     const GLint mask = program.Location("uLastMask");
     if (mask >= 0) glProgramUniform4i(handle, mask, 1, lastChannels > 1, lastChannels > 2, lastChannels > 3);
+    program.SetInt("uAct", static_cast<int>(op.activation));
+    program.SetInt("uPost", pass.post);
+    program.SetBool("uHasAddend", pass.addend >= 0);
+    program.SetInt("uAddAct", static_cast<int>(pass.addActivation));
     ints2("uPad", pass.pad);
     ints2("uStride", pass.stride);
     ints2("uWindow", pass.window);
+    ints2("uKernel", pass.window);
+    ints2("uDilation", pass.dilation);
+    program.SetInt("uMultiplier", op.depthMultiplier);
+    program.SetBool("uMultiply", op.kind == NetOpKind::Mul);
+    program.SetBool("uBroadcast", pass.in2Shape[1] * pass.in2Shape[2] == 1 && pass.inShape[1] * pass.inShape[2] != 1);
     program.SetVec2("uScale", pass.scale[0], pass.scale[1]);
-    program.SetBool("uHalfPixel", pass.op.halfPixelCenters);
+    program.SetBool("uHalfPixel", op.halfPixelCenters);
 }
 
-void GpuNetwork::Draw(Pass& pass, GLuint input) {
-    ffgl::ShaderProgram& program = pass.program->Program();
+// Draws one pass into its target: the GL state is the one DrawPasses set up.
+void GpuNetwork::Draw(Pass& pass, GLuint input, ffgl::TextureUnitBindings& textures) {
+    ffgl::ShaderProgram& program = pass.program->program;
     const PlannedPass& plan = pass.plan;
     SetUniforms(plan, program);
     const NetOperator& op = plan.op;
-    const GLuint source = Texture(op.inputs[0], input);
     const ffgl::OffscreenTarget& target = targets_[static_cast<size_t>(plan.output)];
-    if (plan.weightOffset >= 0) {
-        glBindBufferRange(GL_UNIFORM_BUFFER, kWeightsBinding, weights_, static_cast<GLintptr>(plan.weightOffset) * 16,
-                          blockBytes_);
-        const GLuint addend = plan.addend >= 0 ? Texture(plan.addend, input) : 0;
-        ffgl::DrawQuadInto(target, quad_, program, {{"uInput", 0, source}, {"uAddend", 1, addend}});
-    } else if (op.kind == NetOpKind::Add || op.kind == NetOpKind::Mul) {
-        ffgl::DrawQuadInto(target, quad_, program, {{"uA", 0, source}, {"uB", 1, Texture(op.inputs[1], input)}});
-    } else {
-        ffgl::DrawQuadInto(target, quad_, program, {{"uInput", 0, source}});
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.Fbo());
+    glUseProgram(program.Handle());
+    const bool pair = op.kind == NetOpKind::Add || op.kind == NetOpKind::Mul;
+    program.SetInt(pair ? "uA" : "uInput", 0);
+    textures.Bind(0, Texture(op.inputs[0], input));
+    if (pair || plan.addend >= 0) {
+        program.SetInt(pair ? "uB" : "uAddend", 1);
+        textures.Bind(1, Texture(pair ? op.inputs[1] : plan.addend, input));
+    }
+    if (plan.weightOffset < 0) {
+        glViewport(0, 0, target.Width(), target.Height());
+        quad_.DrawBound();
+        return;
+    }
+    // One output slice per draw: the slice and its weights' range are the same for every
+    // fragment, so the weights are read once per draw rather than gathered per fragment.
+    const int width = plan.outShape[2], slices = TensorSlices(plan.outShape[3]);
+    const GLint slice = program.Location("uSlice");
+    for (int s = 0; s < slices; ++s) {
+        const GLintptr offset = (static_cast<GLintptr>(plan.weightOffset) + GLintptr{s} * plan.rowStride) * 16;
+        glBindBufferRange(GL_UNIFORM_BUFFER, kNetWeightsBinding, weights_, offset, blockBytes_);
+        glProgramUniform1i(program.Handle(), slice, s);
+        glViewport(s * width, 0, width, target.Height());
+        quad_.DrawBound();
     }
 }
 
+// The GL state every pass draws with is set up once for the passes drawn here, and put back.
+void GpuNetwork::DrawPasses(GLuint input, size_t first, size_t end) {
+    const ffgl::ScopedViewport viewport;
+    const ffgl::ScopedDrawState drawState;
+    const ffgl::ScopedFramebufferBinding framebuffers;
+    const ffgl::ScopedProgramBinding program(0);
+    const ffgl::ScopedVertexArrayBinding vertexArray(quad_.VertexArray());
+    const ffgl::ScopedUniformBufferBinding weights(kNetWeightsBinding, weights_);
+    ffgl::TextureUnitBindings textures;
+    for (size_t i = first; i < std::min(end, passes_.size()); ++i) Draw(passes_[i], input, textures);
+}
+
 void GpuNetwork::RunPasses(GLuint input, size_t first, size_t end) {
-    if (passes_.empty()) return;
-    ffgl::ScopedViewport viewport;
-    ffgl::ScopedDrawState drawState;
-    const ffgl::ScopedUniformBufferBinding weights(kWeightsBinding, weights_);
-    for (size_t i = first; i < std::min(end, passes_.size()); ++i) Draw(passes_[i], input);
+    if (ready_) DrawPasses(input, first, end);
 }
 
 void GpuNetwork::Run(GLuint input) { RunPasses(input, 0, passes_.size()); }

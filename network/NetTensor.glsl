@@ -1,23 +1,17 @@
 // Tensor textures as every network pass reads and writes them: tensor [1, H, W, C] is a texture
 // W * ceil(C / 4) wide and H tall, channel slices of four side by side, tensor row 0 at the top
-// (so a tensor of up to four channels is a plain picture). Channels past C hold zero.
-uniform ivec3 uOut;      // output width, height, slices
+// (so a tensor of up to four channels is a plain picture). Channels past C hold zero. Sizes,
+// activations and the folded addition are uniforms, so one program serves every pass of its
+// kind.
+uniform ivec3 uOut;       // output width, height, slices
 uniform bvec4 uLastMask;  // the channels the last output slice holds (false for its padding)
-out vec4 fragColor;
-
-#ifndef ACT
-#define ACT 0
-#endif
-#ifndef POST
-#define POST 0
-#endif
-#ifndef ADDEND
-#define ADDEND 0
-#define ADD_ACT 0
-#endif
-#if ADDEND
+uniform int uSlice;       // the slice a pass drawn one slice at a time writes
+uniform int uAct;         // the operator's fused activation, as Fused()
+uniform int uPost;        // a following activation operator folded in, as Following()
+uniform bool uHasAddend;
+uniform int uAddAct;        // the folded addition's own fused activation
 uniform sampler2D uAddend;  // a tensor of the output's shape added last (a residual connection)
-#endif
+out vec4 fragColor;
 
 // This fragment's output position: x, y (tensor row) and slice.
 ivec3 OutputCoord()
@@ -27,6 +21,14 @@ ivec3 OutputCoord()
     // centre's quotient stays at least half a texel's share away from the next integer.
     int s = int(gl_FragCoord.x / float(uOut.x));
     return ivec3(p.x - s * uOut.x, uOut.y - 1 - p.y, s);
+}
+
+// The same for a pass drawn one slice at a time: the slice is uniform, so everything indexed
+// by it (the weights) is read once for all fragments instead of per fragment.
+ivec3 SliceCoord()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    return ivec3(p.x - uSlice * uOut.x, uOut.y - 1 - p.y, uSlice);
 }
 
 // Slice s at (x, y) of a tensor of the given width, height and slices.
@@ -59,10 +61,8 @@ vec4 Following(vec4 v, int kind)
 // addition (with its own fused activation) and the padding zeroed.
 void Emit(vec4 v, ivec3 o)
 {
-    v = Following(Fused(v, ACT), POST);
-#if ADDEND
-    v = Fused(v + TensorAt(uAddend, uOut, o.x, o.y, o.z), ADD_ACT);
-#endif
+    v = Following(Fused(v, uAct), uPost);
+    if (uHasAddend) v = Fused(v + TensorAt(uAddend, uOut, o.x, o.y, o.z), uAddAct);
     // A select, not a product, so that nothing undefined in the padding survives as NaN.
     fragColor = o.z == uOut.z - 1 ? mix(vec4(0.0), v, uLastMask) : v;
 }

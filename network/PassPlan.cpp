@@ -8,15 +8,19 @@
 namespace net {
 namespace {
 
-// Convolution weights [Cout, kh, kw, Cin] and bias as NetConv.glsl reads them (NetWeights.glsl):
-// row s holds output slice s, four vec4 per tap and input slice (vec4 k: input channel 4i + k
-// for the four output channels), then the bias. Channels past the tensors' are zero.
-void ConvRows(const NetTensor& filter, const NetTensor* bias, float* rows) {
+// The weight buffer holds at most this many vec4 (64 MiB).
+constexpr int64_t kMaxWeightVec4s = int64_t{1} << 22;
+
+// Convolution weights [Cout, kh, kw, Cin] and bias as NetConv.glsl reads them: the row of output
+// slice s (`stride` vec4 after the one before) holds four vec4 per tap and input slice (vec4 k:
+// input channel 4i + k for the four output channels), then the bias. Channels past the
+// tensors' are zero.
+void ConvRows(const NetTensor& filter, const NetTensor* bias, size_t stride, float* rows) {
     const int outC = filter.shape[0], kh = filter.shape[1], kw = filter.shape[2], inC = filter.shape[3];
     const int inSlices = TensorSlices(inC);
     const size_t width = static_cast<size_t>(kh * kw * inSlices * 4 + 1);
     for (int o = 0; o < outC; ++o) {
-        float* row = rows + static_cast<size_t>(o / 4) * width * 4;
+        float* row = rows + static_cast<size_t>(o / 4) * stride * 4;
         for (int tap = 0; tap < kh * kw; ++tap)
             for (int i = 0; i < inC; ++i)
                 row[static_cast<size_t>(tap * inSlices * 4 + i) * 4 + o % 4] =
@@ -25,24 +29,24 @@ void ConvRows(const NetTensor& filter, const NetTensor* bias, float* rows) {
     }
 }
 
-// Depthwise weights [1, kh, kw, C] and bias as NetDepthwise.glsl reads them: row s holds
-// output slice s, one vec4 per tap, then the bias.
-void DepthwiseRows(const NetTensor& filter, const NetTensor* bias, float* rows) {
+// Depthwise weights [1, kh, kw, C] and bias as NetDepthwise.glsl reads them: the row of output
+// slice s holds one vec4 per tap, then the bias.
+void DepthwiseRows(const NetTensor& filter, const NetTensor* bias, size_t stride, float* rows) {
     const int kh = filter.shape[1], kw = filter.shape[2], c = filter.shape[3];
     const size_t width = static_cast<size_t>(kh * kw + 1);
     for (int o = 0; o < c; ++o) {
-        float* row = rows + static_cast<size_t>(o / 4) * width * 4;
+        float* row = rows + static_cast<size_t>(o / 4) * stride * 4;
         for (int tap = 0; tap < kh * kw; ++tap)
             row[static_cast<size_t>(tap) * 4 + o % 4] = filter.values[static_cast<size_t>(tap) * c + o];
         if (bias) row[(width - 1) * 4 + o % 4] = bias->values[static_cast<size_t>(o)];
     }
 }
 
-// The vec4 a weighted pass's rows take: one row per output slice.
-int64_t WeightVec4s(const NetOperator& op, const NetTensor& filter) {
-    const int kh = filter.shape[1], kw = filter.shape[2];
-    if (op.kind == NetOpKind::DepthwiseConv2D) return int64_t{kh * kw + 1} * TensorSlices(filter.shape[3]);
-    return (int64_t{kh} * kw * TensorSlices(filter.shape[3]) * 4 + 1) * TensorSlices(filter.shape[0]);
+// The vec4 of one output slice's row of a weighted pass.
+int64_t RowVec4s(const NetOperator& op, const NetTensor& filter) {
+    const int64_t taps = int64_t{filter.shape[1]} * filter.shape[2];
+    if (op.kind == NetOpKind::DepthwiseConv2D) return taps + 1;
+    return taps * TensorSlices(filter.shape[3]) * 4 + 1;
 }
 
 // NetTensor.glsl's Following() code of an activation operator.
@@ -69,12 +73,6 @@ std::string Define(const char* name, int value) {
     return "#define " + std::string(name) + " " + std::to_string(value) + "\n";
 }
 
-// The window defines of a convolution-like pass.
-std::string WindowLines(const NetOperator& op, const NetTensor& filter) {
-    return Define("KH", filter.shape[1]) + Define("KW", filter.shape[2]) + Define("SY", op.strideH) +
-           Define("SX", op.strideW) + Define("DY", op.dilationH) + Define("DX", op.dilationW);
-}
-
 void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
     const NetOperator& op = pass.op;
     const int inW = pass.inShape[2], inH = pass.inShape[1], outW = pass.outShape[2], outH = pass.outShape[1];
@@ -84,12 +82,17 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
             const std::array<int, 4>& filter = graph.tensors[static_cast<size_t>(op.inputs[1])].shape;
             pass.pad = {PaddingBefore(inW, outW, filter[2], op.strideW, op.dilationW),
                         PaddingBefore(inH, outH, filter[1], op.strideH, op.dilationH)};
+            pass.stride = {op.strideW, op.strideH};
+            pass.window = {filter[2], filter[1]};
+            pass.dilation = {op.dilationW, op.dilationH};
             break;
         }
         case NetOpKind::TransposeConvBias: {
             const std::array<int, 4>& filter = graph.tensors[static_cast<size_t>(op.inputs[1])].shape;
             pass.pad = {TransposePaddingBefore(inW, filter[2], op.strideW, op.padding),
                         TransposePaddingBefore(inH, filter[1], op.strideH, op.padding)};
+            pass.stride = {op.strideW, op.strideH};
+            pass.window = {filter[2], filter[1]};
             break;
         }
         case NetOpKind::AveragePool2D:
@@ -113,32 +116,21 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
     }
 }
 
-void PlanProgram(const NetworkGraph& graph, const PlanLimits& limits, PlannedPass& pass) {
-    const NetOperator& op = pass.op;
-    std::string& lines = pass.lines;
-    lines = Define("ACT", static_cast<int>(op.activation)) + Define("POST", pass.post);
-    if (pass.addend >= 0) lines += Define("ADDEND", 1) + Define("ADD_ACT", static_cast<int>(pass.addActivation));
-    const auto filter = [&]() -> const NetTensor& { return graph.tensors[static_cast<size_t>(op.inputs[1])]; };
-    const std::string weightLines = Define("WEIGHT_VEC4S", limits.blockVec4s);
-    switch (op.kind) {
+// The program of a pass: one per operator kind, the weighted ones with the block size.
+void PlanProgram(const PlanLimits& limits, PlannedPass& pass) {
+    switch (pass.op.kind) {
         case NetOpKind::Conv2D:
             pass.resource = "network/NetConv.glsl";
-            lines += weightLines + WindowLines(op, filter()) + Define("IN_SLICES", TensorSlices(pass.inShape[3]));
             break;
         case NetOpKind::TransposeConvBias:
             pass.resource = "network/NetTransposeConv.glsl";
-            lines += weightLines + WindowLines(op, filter()) + Define("IN_SLICES", TensorSlices(pass.inShape[3]));
             break;
         case NetOpKind::DepthwiseConv2D:
             pass.resource = "network/NetDepthwise.glsl";
-            lines += weightLines + WindowLines(op, filter()) + Define("MULT", op.depthMultiplier);
             break;
         case NetOpKind::Add:
         case NetOpKind::Mul:
             pass.resource = "network/NetElementwise.glsl";
-            lines +=
-                Define("MUL", op.kind == NetOpKind::Mul) +
-                Define("BROADCAST", pass.in2Shape[1] * pass.in2Shape[2] == 1 && pass.inShape[1] * pass.inShape[2] != 1);
             break;
         case NetOpKind::AveragePool2D:
         case NetOpKind::Mean:
@@ -153,6 +145,7 @@ void PlanProgram(const NetworkGraph& graph, const PlanLimits& limits, PlannedPas
             pass.resource = "network/NetActivation.glsl";
             break;
     }
+    if (IsWeighted(pass.op.kind)) pass.lines = Define("WEIGHT_VEC4S", limits.blockVec4s);
 }
 
 std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
@@ -212,7 +205,7 @@ std::optional<PassPlan> PlanPasses(const NetworkGraph& graph, const PlanLimits& 
     std::vector<bool> uploaded(graph.tensors.size(), false);
     int64_t weightEnd = 0;  // vec4
     for (PlannedPass& pass : passes) {
-        PlanProgram(graph, limits, pass);
+        PlanProgram(limits, pass);
         const NetTensor& out = tensorAt(pass.output);
         const int64_t width = TensorTextureWidth(out.shape), height = out.shape[1];
         if (width > maxSize || height > maxSize) {
@@ -232,31 +225,38 @@ std::optional<PassPlan> PlanPasses(const NetworkGraph& graph, const PlanLimits& 
         }
         if (!IsWeighted(pass.op.kind)) continue;
         const NetTensor& filter = tensorAt(pass.op.inputs[1]);
-        const int64_t vec4s = WeightVec4s(pass.op, filter);
-        if (vec4s > limits.blockVec4s) {
-            error = "the weights of " + filter.name + " need " + std::to_string(vec4s * 16) +
-                    " bytes, more than the uniform block of " + std::to_string(int64_t{limits.blockVec4s} * 16);
+        const int64_t row = RowVec4s(pass.op, filter);
+        if (row > limits.blockVec4s) {
+            error = "the weights of " + filter.name + " need " + std::to_string(row * 16) +
+                    " bytes per output slice, more than the uniform block of " +
+                    std::to_string(int64_t{limits.blockVec4s} * 16);
             return std::nullopt;
         }
-        pass.weightOffset = static_cast<int>((weightEnd + alignment - 1) / alignment * alignment);
-        pass.weightVec4s = static_cast<int>(vec4s);
-        weightEnd = pass.weightOffset + vec4s;
+        const int64_t offset = (weightEnd + alignment - 1) / alignment * alignment;
+        const int64_t stride = (row + alignment - 1) / alignment * alignment;
+        weightEnd = offset + stride * TensorSlices(pass.outShape[3]);
+        if (weightEnd > kMaxWeightVec4s) {
+            error = "the weights need more than " + std::to_string(kMaxWeightVec4s * 16) + " bytes";
+            return std::nullopt;
+        }
+        pass.weightOffset = static_cast<int>(offset);
+        pass.rowVec4s = static_cast<int>(row);
+        pass.rowStride = static_cast<int>(stride);
     }
 
-    // Every range binds a whole block, so the buffer reaches a block past the last offset.
-    int64_t lastOffset = 0;
-    for (const PlannedPass& pass : passes) lastOffset = std::max<int64_t>(lastOffset, pass.weightOffset);
-    if (weightEnd > 0) plan.weights.assign(static_cast<size_t>(lastOffset + limits.blockVec4s) * 4, 0.0f);
+    // Every range binds a whole block, so the buffer reaches a block past the last row's start.
+    if (weightEnd > 0) plan.weights.assign(static_cast<size_t>(weightEnd + limits.blockVec4s) * 4, 0.0f);
     for (const PlannedPass& pass : passes) {
         if (pass.weightOffset < 0) continue;
         const NetOperator& op = pass.op;
         const NetTensor& filter = tensorAt(op.inputs[1]);
         const NetTensor* bias = op.inputs.size() > 2 && op.inputs[2] >= 0 ? &tensorAt(op.inputs[2]) : nullptr;
         float* rows = plan.weights.data() + static_cast<size_t>(pass.weightOffset) * 4;
+        const size_t stride = static_cast<size_t>(pass.rowStride);
         if (op.kind == NetOpKind::DepthwiseConv2D)
-            DepthwiseRows(filter, bias, rows);
+            DepthwiseRows(filter, bias, stride, rows);
         else
-            ConvRows(filter, bias, rows);
+            ConvRows(filter, bias, stride, rows);
     }
     return plan;
 }

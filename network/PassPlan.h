@@ -1,7 +1,9 @@
 // The GPU runner's plan of a graph, plain C++: which operators become fragment passes (an
 // activation folded into the pass before it, a residual addition into the convolution before
-// it), each pass's program text and uniforms, the constants read as textures, and every
-// weighted pass's weights laid out in one uniform buffer at aligned offsets.
+// it), each pass's program and uniforms, the constants read as textures, and the weights of
+// every output slice of a weighted pass (which draws one slice at a time) laid out in one
+// uniform buffer at aligned offsets. Sizes, windows and activations are uniforms: the
+// programs differ only by operator kind.
 #pragma once
 
 #include "network/NetworkGraph.h"
@@ -29,17 +31,19 @@ struct PlannedPass {
     NetActivation addActivation = NetActivation::None;
     int output = -1;
     std::array<int, 4> inShape{}, in2Shape{}, outShape{};
-    // Uniforms of the window and resize passes, x then y.
-    std::array<int, 2> pad{}, stride{1, 1}, window{1, 1};
+    // Uniforms of the window and resize passes, x then y (a convolution's taps in `window`).
+    std::array<int, 2> pad{}, stride{1, 1}, window{1, 1}, dilation{1, 1};
     std::array<float, 2> scale{};
     // The program: a fragment resource and the #define lines in front of it.
     std::string resource;
     std::string lines;
-    // Where its weights start in the weight buffer (a multiple of the range alignment), in
-    // vec4, and how many vec4 they take; -1 and 0 for a pass without weights. The range bound
-    // for the pass is the programs' whole block from there.
+    // A weighted pass draws each output slice on its own. Where the weights of its first slice
+    // start in the weight buffer, in vec4 (-1 for a pass without weights), how many vec4 a
+    // slice's weights take, and the distance from one slice's to the next, a multiple of the
+    // range alignment. The range bound for a slice is the programs' whole block from there.
     int weightOffset = -1;
-    int weightVec4s = 0;
+    int rowVec4s = 0;
+    int rowStride = 0;
 };
 
 struct PassPlan {

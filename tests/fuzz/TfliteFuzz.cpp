@@ -116,11 +116,15 @@ void CheckPlan(const NetworkGraph& graph, const net::PlanLimits& limits) {
         if (pass.output < 0 || readable[static_cast<size_t>(pass.output)]) Broken(name + " writes a held tensor");
         readable[static_cast<size_t>(pass.output)] = true;
         if (pass.weightOffset < 0) continue;
-        if (pass.weightOffset % alignment != 0 || pass.weightOffset < weightsEnd) Broken(name + "'s weights overlap");
-        if (pass.weightVec4s < 1 || pass.weightVec4s > limits.blockVec4s) Broken(name + "'s weights exceed the block");
-        if ((int64_t{pass.weightOffset} + limits.blockVec4s) * 4 > static_cast<int64_t>(plan->weights.size()))
-            Broken(name + "'s range reaches past the weight buffer");
-        weightsEnd = int64_t{pass.weightOffset} + pass.weightVec4s;
+        const int slices = (pass.outShape[3] + 3) / 4;
+        if (pass.weightOffset % alignment != 0 || pass.rowStride % alignment != 0 || pass.weightOffset < weightsEnd)
+            Broken(name + "'s weights are not aligned or overlap");
+        if (pass.rowVec4s < 1 || pass.rowVec4s > pass.rowStride || pass.rowVec4s > limits.blockVec4s)
+            Broken(name + "'s rows exceed their room or the block");
+        weightsEnd = int64_t{pass.weightOffset} + int64_t{pass.rowStride} * slices;
+        const int64_t lastRow = weightsEnd - pass.rowStride;
+        if ((lastRow + limits.blockVec4s) * 4 > static_cast<int64_t>(plan->weights.size()))
+            Broken(name + "'s last range reaches past the weight buffer");
     }
     if (!readable[static_cast<size_t>(graph.output)]) Broken("no pass writes the output");
 }

@@ -53,6 +53,19 @@ int InvalidPremultiplied(const host::Picture& p) {
     return invalid;
 }
 
+// Frames of the photograph until the network, built in the background of the first frames,
+// mattes the astronaut's face: the first matted frame.
+host::Picture ProcessUntilMatted(host::PluginInstance& instance, const host::Picture& photo) {
+    constexpr int kMaxFrames = 400;
+    host::Picture out;
+    for (int frame = 0; frame < kMaxFrames; ++frame) {
+        out = instance.Process(photo);
+        if (MeanAlpha(out, 0.35, 0.15, 0.5, 0.3) > 0.0) return out;
+    }
+    ADD_FAILURE() << "no matte after " << kMaxFrames << " frames";
+    return out;
+}
+
 class AlphaPlugin : public testing::Test {
 protected:
     host::EglContext context_;
@@ -64,8 +77,8 @@ TEST_F(AlphaPlugin, PersonMatteOnAPhotographInEveryOutputChoice) {
     const host::Picture photo = Astronaut();
     try {
         host::PluginInstance instance(plugin_, 128, 128);  // the photo is 512 x 512: scaled down
-        host::Picture out;
-        for (int frame = 0; frame < 2; ++frame) out = instance.Process(photo);
+        ProcessUntilMatted(instance, photo);
+        const host::Picture out = instance.Process(photo);
         EXPECT_GT(MeanAlpha(out, 0.35, 0.15, 0.5, 0.3), 240.0) << "face";
         EXPECT_GT(MeanAlpha(out, 0.1, 0.7, 0.4, 0.9), 240.0) << "suit";
         EXPECT_LT(MeanAlpha(out, 0.0, 0.0, 0.15, 0.15), 15.0) << "wall, top left";
@@ -127,7 +140,7 @@ TEST_F(AlphaPlugin, UnsoundInputAndSettingsDegradeTheOutputOnly) {
         // left does not matter; with the defaults' smoothing it then stays as it is.
         const host::Picture photo = Astronaut();
         instance.SetFloat("Smoothing", 0.0f);
-        instance.Process(photo);
+        ProcessUntilMatted(instance, photo);
         const host::Picture sound = instance.Process(photo);
         const host::ParameterTable& table = instance.Parameters();
         for (size_t i = 0; i < table.Size(); ++i)
@@ -149,12 +162,12 @@ TEST_F(AlphaPlugin, InstancesShareAContextAndSurviveReinitialisation) {
         host::PluginInstance first(plugin_, 64, 64);
         auto second = std::make_unique<host::PluginInstance>(plugin_, 64, 64);
         second->SetOption("Model", "Landscape");
-        const host::Picture a = first.Process(photo);
-        const host::Picture b = second->Process(photo);
+        const host::Picture a = ProcessUntilMatted(first, photo);
+        const host::Picture b = ProcessUntilMatted(*second, photo);
         EXPECT_EQ(first.Process(photo).rgba, a.rgba);
         second->Close();
         second = std::make_unique<host::PluginInstance>(plugin_, 64, 64);
-        EXPECT_EQ(second->Process(photo).rgba, a.rgba) << "a new instance with the defaults";
+        EXPECT_EQ(ProcessUntilMatted(*second, photo).rgba, a.rgba) << "a new instance with the defaults";
         // Both models find the astronaut, each with its own matte.
         EXPECT_GT(MeanAlpha(b, 0.35, 0.15, 0.5, 0.3), 240.0);
         EXPECT_NE(a.rgba, b.rgba);
