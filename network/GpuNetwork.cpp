@@ -204,18 +204,11 @@ void GpuNetwork::SetUniforms(const PlannedPass& pass, ffgl::ShaderProgram& progr
     const int lastChannels = pass.outShape[3] - (TensorSlices(pass.outShape[3]) - 1) * 4;
     const GLint mask = program.Location("uLastMask");
     if (mask >= 0) glProgramUniform4i(handle, mask, 1, lastChannels > 1, lastChannels > 2, lastChannels > 3);
-    program.SetInt("uAct", static_cast<int>(op.activation));
-    program.SetInt("uPost", pass.post);
-    program.SetBool("uHasAddend", pass.addend >= 0);
-    program.SetInt("uAddAct", static_cast<int>(pass.addActivation));
     ints2("uPad", pass.pad);
     ints2("uStride", pass.stride);
     ints2("uWindow", pass.window);
-    ints2("uKernel", pass.window);
     ints2("uDilation", pass.dilation);
-    program.SetInt("uMultiplier", op.depthMultiplier);
-    program.SetBool("uMultiply", op.kind == NetOpKind::Mul);
-    program.SetBool("uBroadcast", pass.in2Shape[1] * pass.in2Shape[2] == 1 && pass.inShape[1] * pass.inShape[2] != 1);
+    program.SetInt("uRowStride", pass.rowStride);
     program.SetVec2("uScale", pass.scale[0], pass.scale[1]);
     program.SetBool("uHalfPixel", op.halfPixelCenters);
 }
@@ -236,13 +229,17 @@ void GpuNetwork::Draw(Pass& pass, GLuint input, ffgl::TextureUnitBindings& textu
         program.SetInt(pair ? "uB" : "uAddend", 1);
         textures.Bind(1, Texture(pair ? op.inputs[1] : plan.addend, input));
     }
-    if (plan.weightOffset < 0) {
+    if (!plan.perSlice) {
+        if (plan.weightOffset >= 0)
+            glBindBufferRange(GL_UNIFORM_BUFFER, kNetWeightsBinding, weights_,
+                              static_cast<GLintptr>(plan.weightOffset) * 16, blockBytes_);
         glViewport(0, 0, target.Width(), target.Height());
         quad_.DrawBound();
         return;
     }
     // One output slice per draw: the slice and its weights' range are the same for every
-    // fragment, so the weights are read once per draw rather than gathered per fragment.
+    // fragment, so the weights are read at an index they share rather than gathered per
+    // fragment.
     const int width = plan.outShape[2], slices = TensorSlices(plan.outShape[3]);
     const GLint slice = program.Location("uSlice");
     for (int s = 0; s < slices; ++s) {

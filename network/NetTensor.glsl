@@ -1,17 +1,26 @@
 // Tensor textures as every network pass reads and writes them: tensor [1, H, W, C] is a texture
 // W * ceil(C / 4) wide and H tall, channel slices of four side by side, tensor row 0 at the top
-// (so a tensor of up to four channels is a plain picture). Channels past C hold zero. Sizes,
-// activations and the folded addition are uniforms, so one program serves every pass of its
-// kind.
+// (so a tensor of up to four channels is a plain picture). Channels past C hold zero. Sizes
+// are uniforms, so one program serves passes of any size; the activations are defines, as a
+// software renderer runs both sides of a branch on a uniform.
 uniform ivec3 uOut;       // output width, height, slices
 uniform bvec4 uLastMask;  // the channels the last output slice holds (false for its padding)
 uniform int uSlice;       // the slice a pass drawn one slice at a time writes
-uniform int uAct;         // the operator's fused activation, as Fused()
-uniform int uPost;        // a following activation operator folded in, as Following()
-uniform bool uHasAddend;
-uniform int uAddAct;        // the folded addition's own fused activation
-uniform sampler2D uAddend;  // a tensor of the output's shape added last (a residual connection)
 out vec4 fragColor;
+
+#ifndef ACT
+#define ACT 0
+#endif
+#ifndef POST
+#define POST 0
+#endif
+#ifndef ADDEND
+#define ADDEND 0
+#define ADD_ACT 0
+#endif
+#if ADDEND
+uniform sampler2D uAddend;  // a tensor of the output's shape added last (a residual connection)
+#endif
 
 // This fragment's output position: x, y (tensor row) and slice.
 ivec3 OutputCoord()
@@ -61,8 +70,10 @@ vec4 Following(vec4 v, int kind)
 // addition (with its own fused activation) and the padding zeroed.
 void Emit(vec4 v, ivec3 o)
 {
-    v = Following(Fused(v, uAct), uPost);
-    if (uHasAddend) v = Fused(v + TensorAt(uAddend, uOut, o.x, o.y, o.z), uAddAct);
+    v = Following(Fused(v, ACT), POST);
+#if ADDEND
+    v = Fused(v + TensorAt(uAddend, uOut, o.x, o.y, o.z), ADD_ACT);
+#endif
     // A select, not a product, so that nothing undefined in the padding survives as NaN.
     fragColor = o.z == uOut.z - 1 ? mix(vec4(0.0), v, uLastMask) : v;
 }

@@ -10,6 +10,10 @@ namespace {
 
 // The weight buffer holds at most this many vec4 (64 MiB).
 constexpr int64_t kMaxWeightVec4s = int64_t{1} << 22;
+// Weighted passes with at least this many output places draw one slice at a time: the draws'
+// own cost is then small against what reading the weights at a shared index saves. Between the
+// two models' layer sizes (64 x 64 and 128 x 72), so that both need the same programs.
+constexpr int64_t kPerSlicePlaces = 128 * 64;
 
 // Convolution weights [Cout, kh, kw, Cin] and bias as NetConv.glsl reads them: the row of output
 // slice s (`stride` vec4 after the one before) holds four vec4 per tap and input slice (vec4 k:
@@ -83,7 +87,6 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
             pass.pad = {PaddingBefore(inW, outW, filter[2], op.strideW, op.dilationW),
                         PaddingBefore(inH, outH, filter[1], op.strideH, op.dilationH)};
             pass.stride = {op.strideW, op.strideH};
-            pass.window = {filter[2], filter[1]};
             pass.dilation = {op.dilationW, op.dilationH};
             break;
         }
@@ -92,7 +95,6 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
             pass.pad = {TransposePaddingBefore(inW, filter[2], op.strideW, op.padding),
                         TransposePaddingBefore(inH, filter[1], op.strideH, op.padding)};
             pass.stride = {op.strideW, op.strideH};
-            pass.window = {filter[2], filter[1]};
             break;
         }
         case NetOpKind::AveragePool2D:
@@ -116,21 +118,36 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
     }
 }
 
-// The program of a pass: one per operator kind, the weighted ones with the block size.
-void PlanProgram(const PlanLimits& limits, PlannedPass& pass) {
-    switch (pass.op.kind) {
+// The program of a pass: its operator kind's resource with the defines it is specialised by.
+void PlanProgram(const NetworkGraph& graph, const PlanLimits& limits, PlannedPass& pass) {
+    const NetOperator& op = pass.op;
+    std::string& lines = pass.lines;
+    lines = Define("ACT", static_cast<int>(op.activation)) + Define("POST", pass.post);
+    if (pass.addend >= 0) lines += Define("ADDEND", 1) + Define("ADD_ACT", static_cast<int>(pass.addActivation));
+    if (IsWeighted(op.kind)) {
+        const NetTensor& filter = graph.tensors[static_cast<size_t>(op.inputs[1])];
+        lines += Define("WEIGHT_VEC4S", limits.blockVec4s) + Define("KH", filter.shape[1]) +
+                 Define("KW", filter.shape[2]) + Define("PER_SLICE", pass.perSlice);
+    }
+    switch (op.kind) {
         case NetOpKind::Conv2D:
             pass.resource = "network/NetConv.glsl";
+            lines += Define("IN_SLICES", TensorSlices(pass.inShape[3]));
             break;
         case NetOpKind::TransposeConvBias:
             pass.resource = "network/NetTransposeConv.glsl";
+            lines += Define("IN_SLICES", TensorSlices(pass.inShape[3]));
             break;
         case NetOpKind::DepthwiseConv2D:
             pass.resource = "network/NetDepthwise.glsl";
+            lines += Define("MULT", op.depthMultiplier);
             break;
         case NetOpKind::Add:
         case NetOpKind::Mul:
             pass.resource = "network/NetElementwise.glsl";
+            lines +=
+                Define("MUL", op.kind == NetOpKind::Mul) +
+                Define("BROADCAST", pass.in2Shape[1] * pass.in2Shape[2] == 1 && pass.inShape[1] * pass.inShape[2] != 1);
             break;
         case NetOpKind::AveragePool2D:
         case NetOpKind::Mean:
@@ -145,7 +162,6 @@ void PlanProgram(const PlanLimits& limits, PlannedPass& pass) {
             pass.resource = "network/NetActivation.glsl";
             break;
     }
-    if (IsWeighted(pass.op.kind)) pass.lines = Define("WEIGHT_VEC4S", limits.blockVec4s);
 }
 
 std::string SizeText(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
@@ -205,7 +221,6 @@ std::optional<PassPlan> PlanPasses(const NetworkGraph& graph, const PlanLimits& 
     std::vector<bool> uploaded(graph.tensors.size(), false);
     int64_t weightEnd = 0;  // vec4
     for (PlannedPass& pass : passes) {
-        PlanProgram(limits, pass);
         const NetTensor& out = tensorAt(pass.output);
         const int64_t width = TensorTextureWidth(out.shape), height = out.shape[1];
         if (width > maxSize || height > maxSize) {
@@ -242,7 +257,11 @@ std::optional<PassPlan> PlanPasses(const NetworkGraph& graph, const PlanLimits& 
         pass.weightOffset = static_cast<int>(offset);
         pass.rowVec4s = static_cast<int>(row);
         pass.rowStride = static_cast<int>(stride);
+        const int64_t slices = TensorSlices(pass.outShape[3]);
+        pass.perSlice = int64_t{pass.outShape[1]} * pass.outShape[2] >= kPerSlicePlaces ||
+                        stride * (slices - 1) + row > limits.blockVec4s;
     }
+    for (PlannedPass& pass : passes) PlanProgram(graph, limits, pass);
 
     // Every range binds a whole block, so the buffer reaches a block past the last row's start.
     if (weightEnd > 0) plan.weights.assign(static_cast<size_t>(weightEnd + limits.blockVec4s) * 4, 0.0f);

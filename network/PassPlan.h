@@ -1,9 +1,12 @@
 // The GPU runner's plan of a graph, plain C++: which operators become fragment passes (an
 // activation folded into the pass before it, a residual addition into the convolution before
 // it), each pass's program and uniforms, the constants read as textures, and the weights of
-// every output slice of a weighted pass (which draws one slice at a time) laid out in one
-// uniform buffer at aligned offsets. Sizes, windows and activations are uniforms: the
-// programs differ only by operator kind.
+// every output slice of a weighted pass laid out in one uniform buffer at aligned offsets.
+// Sizes, strides, dilations and paddings are uniforms; a program is specialised by what was
+// measured to run faster as constants on a software renderer (which runs both sides of a branch
+// on a uniform and does not unroll a loop of uniform length): the activations, the window's
+// taps, a convolution's input slices, and whether a weighted pass draws one output slice at a
+// time.
 #pragma once
 
 #include "network/NetworkGraph.h"
@@ -31,19 +34,21 @@ struct PlannedPass {
     NetActivation addActivation = NetActivation::None;
     int output = -1;
     std::array<int, 4> inShape{}, in2Shape{}, outShape{};
-    // Uniforms of the window and resize passes, x then y (a convolution's taps in `window`).
+    // Uniforms of the window and resize passes, x then y.
     std::array<int, 2> pad{}, stride{1, 1}, window{1, 1}, dilation{1, 1};
     std::array<float, 2> scale{};
     // The program: a fragment resource and the #define lines in front of it.
     std::string resource;
     std::string lines;
-    // A weighted pass draws each output slice on its own. Where the weights of its first slice
-    // start in the weight buffer, in vec4 (-1 for a pass without weights), how many vec4 a
-    // slice's weights take, and the distance from one slice's to the next, a multiple of the
-    // range alignment. The range bound for a slice is the programs' whole block from there.
+    // Where the weights of a weighted pass's first output slice start in the weight buffer, in
+    // vec4 (-1 for a pass without weights), how many vec4 a slice's row takes, and the distance
+    // from one slice's row to the next, a multiple of the range alignment. A pass with a large
+    // output draws one slice at a time (perSlice), binding the programs' whole block from its
+    // slice's row; a small one draws whole, its block bound from the first row holding them all.
     int weightOffset = -1;
     int rowVec4s = 0;
     int rowStride = 0;
+    bool perSlice = false;
 };
 
 struct PassPlan {

@@ -121,6 +121,8 @@ void CheckPlan(const NetworkGraph& graph, const net::PlanLimits& limits) {
             Broken(name + "'s weights are not aligned or overlap");
         if (pass.rowVec4s < 1 || pass.rowVec4s > pass.rowStride || pass.rowVec4s > limits.blockVec4s)
             Broken(name + "'s rows exceed their room or the block");
+        if (!pass.perSlice && int64_t{pass.rowStride} * (slices - 1) + pass.rowVec4s > limits.blockVec4s)
+            Broken(name + " is drawn whole but its rows exceed the block");
         weightsEnd = int64_t{pass.weightOffset} + int64_t{pass.rowStride} * slices;
         const int64_t lastRow = weightsEnd - pass.rowStride;
         if ((lastRow + limits.blockVec4s) * 4 > static_cast<int64_t>(plan->weights.size()))

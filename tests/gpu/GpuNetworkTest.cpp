@@ -192,6 +192,9 @@ const Case kCases[] = {
     {"Depthwise5x5ValidStride2", Conv({K::DepthwiseConv2D, 12, 11, 8, 1, 5, 5, 2, P::Valid})},
     {"DepthwiseMultiplier2", Conv({K::DepthwiseConv2D, 5, 6, 3, 2, 3, 3, 1, P::Same})},
     {"DepthwiseMultiplier3NoBias", Conv({K::DepthwiseConv2D, 4, 5, 5, 3, 3, 3, 2, P::Same, A::None, 1, false})},
+    // Outputs large enough to be drawn one slice at a time.
+    {"Conv1x1LargeSliceBySlice", Conv({K::Conv2D, 64, 128, 5, 6, 1, 1, 1, P::Valid, A::Relu})},
+    {"Depthwise3x3LargeSliceBySlice", Conv({K::DepthwiseConv2D, 64, 130, 6, 1, 3, 3, 1, P::Same, A::Relu6})},
     {"TransposeConv2x2Stride2Same", Conv({K::TransposeConvBias, 5, 4, 6, 3, 2, 2, 2, P::Same})},
     {"TransposeConv3x3Stride2Same", Conv({K::TransposeConvBias, 5, 5, 4, 5, 3, 3, 2, P::Same})},
     {"TransposeConv4x4Stride2Valid", Conv({K::TransposeConvBias, 3, 4, 5, 2, 4, 4, 2, P::Valid})},
