@@ -188,6 +188,7 @@ protected:
         program_.SetVec2("maxUV", 1.0f, 1.0f);
         program_.SetFloat("edgeRefine", settings.edgeRefine);
         program_.SetInt("outputMode", outputMode);
+        program_.SetBool("hasMatte", true);
         ffgl::DrawQuadInto(target_, quad_, program_,
                            {{"inputTexture", 0, picture.Id()}, {"coefficients", 1, pipeline_.Coefficients()}});
         const rig::Field out = rig::ReadTexture(target_.Texture());
