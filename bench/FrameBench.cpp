@@ -646,17 +646,23 @@ void PrintStages(int frames) {
 
 // NX7 Alpha's stages in frame order: the picture scaled to the model's input, the network's
 // operator groups (its squeeze-and-excite convolutions count as "conv" here), the matte's
-// smoothing, the refinement's coefficients at the model's size, and "output", the effect's own
+// smoothing, the refinement's guide and coefficients at the model's size, and "output", the effect's own
 // program, which evaluates the refinement against the picture at the output size (and the
 // moments between passes, when they bind it back).
 constexpr const char* kAlphaStages[] = {"model input", "conv",       "depthwise", "SE/pool",    "elementwise",
                                         "resize",      "transposed", "smoothing", "refinement", "output"};
 const std::vector<StagePass> kAlphaPasses = {
-    {"matte/ModelInputPass.glsl", "model input"},   {"network/NetConv.glsl", "conv"},
-    {"network/NetDepthwise.glsl", "depthwise"},     {"network/NetPool.glsl", "SE/pool"},
-    {"network/NetElementwise.glsl", "elementwise"}, {"network/NetActivation.glsl", "elementwise"},
-    {"network/NetResize.glsl", "resize"},           {"network/NetTransposeConv.glsl", "transposed"},
-    {"matte/MatteSmoothingPass.glsl", "smoothing"}, {"matte/GuidedCoefficientsPass.glsl", "refinement"},
+    {"matte/ModelInputPass.glsl", "model input"},
+    {"matte/RefinementGuidePass.glsl", "refinement"},
+    {"network/NetConv.glsl", "conv"},
+    {"network/NetDepthwise.glsl", "depthwise"},
+    {"network/NetPool.glsl", "SE/pool"},
+    {"network/NetElementwise.glsl", "elementwise"},
+    {"network/NetActivation.glsl", "elementwise"},
+    {"network/NetResize.glsl", "resize"},
+    {"network/NetTransposeConv.glsl", "transposed"},
+    {"matte/MatteSmoothingPass.glsl", "smoothing"},
+    {"matte/GuidedCoefficientsPass.glsl", "refinement"},
     {"matte/MatteOutput.glsl", "output"},
 };
 

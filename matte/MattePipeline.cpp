@@ -9,7 +9,7 @@
 namespace matte {
 namespace {
 
-// Taps per axis of the model-input average: enough to cover a texel's footprint up to a
+// Taps per axis of the guide's average: enough to cover a texel's footprint up to a
 // picture four times the model's size, which keeps the cost bounded for huge pictures.
 int TapsFor(int source, int target) {
     return std::clamp(static_cast<int>(std::ceil(static_cast<float>(source) / static_cast<float>(target))), 1, 4);
@@ -20,30 +20,34 @@ int TapsFor(int source, int target) {
 MattePipeline::MattePipeline() : mattes_(ffgl::WarmUpCounter::kRestartFrames) {}
 
 bool MattePipeline::Initialise() {
-    return modelInputProgram_.Compile() && smoothingProgram_.Compile() && coefficientsProgram_.Compile();
+    return modelInputProgram_.Compile() && guideProgram_.Compile() && smoothingProgram_.Compile() &&
+           coefficientsProgram_.Compile();
 }
 
 void MattePipeline::Release() {
     modelInputProgram_.Release();
+    guideProgram_.Release();
     smoothingProgram_.Release();
     coefficientsProgram_.Release();
     modelInput_.Release();
+    guide_.Release();
     mattes_.Release();
     coefficients_.Release();
     hasMatte_ = false;
 }
 
 bool MattePipeline::EnsureSize(int width, int height) {
-    if (modelInput_.Exists() && mattes_.Exists() && coefficients_.Exists() && modelInput_.Width() == width &&
-        modelInput_.Height() == height)
+    if (modelInput_.Exists() && guide_.Exists() && mattes_.Exists() && coefficients_.Exists() &&
+        modelInput_.Width() == width && modelInput_.Height() == height)
         return true;
     Restart();
-    // The network reads its input at full float precision; the matte and coefficients need
-    // less than half floats give.
-    if (modelInput_.Create(width, height, GL_RGBA32F) && mattes_.Create(width, height, GL_RGBA16F) &&
-        coefficients_.Create(width, height, GL_RGBA16F))
+    // The network reads its input at full float precision; the guide, matte and coefficients
+    // need less than half floats give.
+    if (modelInput_.Create(width, height, GL_RGBA32F) && guide_.Create(width, height, GL_RGBA16F) &&
+        mattes_.Create(width, height, GL_RGBA16F) && coefficients_.Create(width, height, GL_RGBA16F))
         return true;
     modelInput_.Release();
+    guide_.Release();
     mattes_.Release();
     coefficients_.Release();
     return false;
@@ -52,12 +56,17 @@ bool MattePipeline::EnsureSize(int width, int height) {
 void MattePipeline::DrawModelInput(const ffgl::ScreenQuad& quad, GLuint input, float maxU, float maxV, int inputWidth,
                                    int inputHeight) {
     const ffgl::ScopedViewport viewport;
+    const float width = static_cast<float>(std::max(1, inputWidth)),
+                height = static_cast<float>(std::max(1, inputHeight));
     ffgl::ShaderProgram& p = modelInputProgram_.Program();
-    p.SetVec2("inputMaxUV", maxU, maxV);
-    p.SetVec2("inputSize", static_cast<float>(std::max(1, inputWidth)), static_cast<float>(std::max(1, inputHeight)));
-    p.SetVec2("modelSize", static_cast<float>(modelInput_.Width()), static_cast<float>(modelInput_.Height()));
-    p.SetInt("taps", std::max(TapsFor(inputWidth, modelInput_.Width()), TapsFor(inputHeight, modelInput_.Height())));
+    p.SetVec2("inputSize", width, height);
     ffgl::DrawQuadInto(modelInput_, quad, p, {{"inputTexture", 0, input}});
+    ffgl::ShaderProgram& g = guideProgram_.Program();
+    g.SetVec2("inputMaxUV", maxU, maxV);
+    g.SetVec2("inputSize", width, height);
+    g.SetVec2("modelSize", static_cast<float>(guide_.Width()), static_cast<float>(guide_.Height()));
+    g.SetInt("taps", std::max(TapsFor(inputWidth, guide_.Width()), TapsFor(inputHeight, guide_.Height())));
+    ffgl::DrawQuadInto(guide_, quad, g, {{"inputTexture", 0, input}});
 }
 
 void MattePipeline::DrawMatte(const ffgl::ScreenQuad& quad, GLuint probability, const MatteSettings& settings,
@@ -81,7 +90,7 @@ void MattePipeline::DrawCoefficients(const ffgl::ScreenQuad& quad, const MatteSe
               1.0f / static_cast<float>(coefficients_.Height()));
     p.SetFloat("epsilon", GuidedEpsilon(settings.edgeRefine));
     ffgl::DrawQuadInto(coefficients_, quad, p,
-                       {{"guide", 0, modelInput_.Texture()}, {"matte", 1, mattes_.Newest().Texture()}});
+                       {{"guide", 0, guide_.Texture()}, {"matte", 1, mattes_.Newest().Texture()}});
 }
 
 void MattePipeline::Restart() {

@@ -1,14 +1,17 @@
 // The matte's passes around the network, at the model's input size: the picture scaled to the
-// model's input (also the refinement's guide), the network's probability turned into
-// a matte smoothed over time, and the guided filter's coefficients that the output pass
-// evaluates against the full-size picture. Every texture at the model's size is upright, as the
-// network's tensor textures are. Each pass leaves the GL state, viewport included, as it found it.
+// model's input and, averaged over each texel's footprint, to the refinement's guide, the
+// network's probability turned into a matte smoothed over time, and the guided filter's
+// coefficients that the output pass evaluates against the full-size picture. Every texture at the model's size is
+// upright, as the network's tensor textures are. Each pass leaves the GL state, viewport included, as it found it.
 //
-// What the models expect, from the selfie-segmentation graph published with them: the whole
-// picture stretched to the input tensor (256 x 256, or 256 wide x 144 high for the landscape
-// model; no aspect kept, nothing cropped), RGB as floats in 0..1. The one output channel is
-// already the probability (the model ends in a sigmoid) that the pixel shows a person, which
-// the graph only resizes bilinearly to the picture, with no activation of its own.
+// What the models expect, from the selfie-segmentation graph published with them (its
+// image-to-tensor step: output 256 x 256, or 256 wide x 144 high for the landscape model, aspect
+// not kept, float range 0..1, zero border, top-left origin): the whole picture stretched to the
+// input tensor, nothing cropped, each value one bilinear sample of the picture at the texel's
+// centre (the runtime draws it with linear texture filtering and no mipmaps), RGB as floats in
+// 0..1. The one output channel is already the probability (the model ends in a sigmoid) that
+// the pixel shows a person, which the graph only resizes bilinearly to the picture, with no
+// activation of its own.
 #pragma once
 
 #include "ffgl/gl/InternalProgram.h"
@@ -33,14 +36,14 @@ public:
     bool EnsureSize(int width, int height);
 
     // The picture (premultiplied, `maxU` x `maxV` of the texture holds it, `inputWidth` x
-    // `inputHeight` texels of content) into the model input.
+    // `inputHeight` texels of content) into the model input and the refinement's guide.
     void DrawModelInput(const ffgl::ScreenQuad& quad, GLuint input, float maxU, float maxV, int inputWidth,
                         int inputHeight);
     // A new matte from a probability texture (r channel, any size), smoothed with
     // the previous one at the settings' rates for a frame step in seconds.
     void DrawMatte(const ffgl::ScreenQuad& quad, GLuint probability, const MatteSettings& settings, float frameStep);
-    // The guided filter's coefficients of the newest matte against the newest model input (r,
-    // g), with the newest matte beside them (blue), which the output pass reads in one fetch.
+    // The guided filter's coefficients of the newest matte against the newest guide (r, g),
+    // with the newest matte beside them (blue), which the output pass reads in one fetch.
     void DrawCoefficients(const ffgl::ScreenQuad& quad, const MatteSettings& settings);
 
     // The next matte is taken as it comes, without blending with the history.
@@ -54,9 +57,11 @@ public:
 
 private:
     ffgl::InternalProgram modelInputProgram_{"matte/ModelInputPass.glsl"};
+    ffgl::InternalProgram guideProgram_{"matte/RefinementGuidePass.glsl"};
     ffgl::InternalProgram smoothingProgram_{"matte/MatteSmoothingPass.glsl"};
     ffgl::InternalProgram coefficientsProgram_{"matte/GuidedCoefficientsPass.glsl"};
     ffgl::OffscreenTarget modelInput_;
+    ffgl::OffscreenTarget guide_;
     ffgl::PingPongPair mattes_;
     ffgl::OffscreenTarget coefficients_;
     bool hasMatte_ = false;

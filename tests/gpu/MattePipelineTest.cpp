@@ -73,6 +73,19 @@ TEST_F(MattePipelineTest, ModelInputStretchesTheContentUprightWithNothingInAlpha
     EXPECT_EQ(bottom[3], 0.0f);
 }
 
+// As the model's own runtime takes its input: one bilinear sample at each model texel's centre,
+// no average over the texel's footprint.
+TEST_F(MattePipelineTest, ModelInputIsOneBilinearSamplePerTexelAsTheModelsRuntimeTakesIt) {
+    // Four picture columns per model texel, every fourth one bright: a texel's centre falls
+    // halfway between a bright column and a dark one (an average would give a quarter).
+    FloatTexture input(4 * kModelW, kModelH, [](float u, float) {
+        return static_cast<int>(u * 4 * kModelW) % 4 == 1 ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 1};
+    });
+    pipeline_.DrawModelInput(quad_, input.Id(), 1.0f, 1.0f, 4 * kModelW, kModelH);
+    const rig::Field in = rig::ReadTexture(pipeline_.ModelInput());
+    for (int x = 0; x < kModelW; ++x) EXPECT_NEAR(in.At(x, kModelH / 2)[0], 0.5f, 1e-3f) << x;
+}
+
 TEST_F(MattePipelineTest, ModelInputOfNotANumberOrHugeValuesStaysInRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     FloatTexture input(4, 4, [&](float u, float) { return u < 0.5f ? Rgba{nan, nan, nan, nan} : Rgba{9, 9, 9, 9}; });

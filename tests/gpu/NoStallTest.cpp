@@ -287,8 +287,9 @@ TEST(NoStall, AlphaAddedWithAnEmptyShaderCacheBuildsItsNetworkAfterItsFirstFrame
     Log() = StallLog{};
     BuildLog log;
     host::PluginInstance instance(plugin, kWidth, kHeight);
-    const int setUpLinks = log.links;  // the effect's own passes, not the network's
-    EXPECT_LE(setUpLinks, 4);
+    // The effect's own passes (output, model input, guide, smoothing, coefficients), not the
+    // network's.
+    EXPECT_LE(log.links, 5);
 
     log.Reset();
     host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
