@@ -10,6 +10,9 @@
 #define KH 1
 #define KW 1
 #endif
+#ifndef IN_SLICES
+#define IN_SLICES 1
+#endif
 #ifndef PER_SLICE
 #define PER_SLICE 0
 #endif
