@@ -22,13 +22,16 @@
 // With "shapes": the whole "flir" frame for tall strips beside the square of the same long side
 // (32 x 1200 and 1200 x 1200, 16 x 8192 and 8192 x 8192), whose field grids hold the same
 // number of texels at most.
-// With "alpha", the whole NX7 Alpha frame at 1920 x 1080 against the iron mapping, in
-// alternating blocks, for each `Reach` ("Near"; "Whole Body" with People 1 and 3: one crop
-// per network run whoever is followed, so the same work), and the stage table of the default.
+// With "alpha", first the time from adding NX7 Alpha (its GL set-up) to its first matte at
+// 1920 x 1080, with the frames that build the network in between and the longest of them (run
+// it with MESA_SHADER_CACHE_DISABLE=true for a first use: the bench says whether it is set),
+// then the whole NX7 Alpha frame at 1920 x 1080 against the iron mapping, in alternating
+// blocks, for each `Reach` ("Near"; "Whole Body" with People 1 and 3: one crop per network run
+// whoever is followed, so the same work), and the stage table of the default.
 // With "network", the person-segmentation network of NX7 Alpha alone instead, both models at
 // their own input size: each run timed whole, interleaved with frames of the iron mapping at
-// 1920 x 1080 for the ratio, then a table of its operator groups, each pass timed on its own
-// (a glFinish after every pass).
+// 1920 x 1080 for the ratio, with the number of distinct programs the network needs, then a
+// table of its operator groups, each pass timed on its own (a glFinish after every pass).
 //
 // Usage: nx7_frame_bench [frames] [stages|shapes|network|alpha]   (default 20 frames, after 3
 // warm-up frames per case; each mode prints its figures alone)
@@ -646,13 +649,14 @@ void PrintStages(int frames) {
 // NX7 Alpha's stages in frame order: the picture scaled to the model's input, the network's
 // operator groups (its squeeze-and-excite convolutions count as "conv" here), "Whole Body"'s
 // own passes (keeping each run's result, the composite and the people map), the matte's
-// smoothing, the refinement's coefficients on the matte's grid, and "output", the effect's own
+// smoothing, the refinement's guide and coefficients on the matte's grid, and "output", the effect's own
 // program, which evaluates the refinement against the picture at the output size (and the
 // moments between passes, when they bind it back).
 constexpr const char* kAlphaStages[] = {"model input", "conv",  "depthwise", "SE/pool",    "elementwise", "resize",
                                         "transposed",  "crops", "smoothing", "refinement", "output"};
 const std::vector<StagePass> kAlphaPasses = {
     {"matte/ModelInputPass.glsl", "model input"},
+    {"matte/RefinementGuidePass.glsl", "refinement"},
     {"network/NetConv.glsl", "conv"},
     {"network/NetDepthwise.glsl", "depthwise"},
     {"network/NetPool.glsl", "SE/pool"},
@@ -673,6 +677,40 @@ const std::vector<StagePass> kAlphaPasses = {
 // default's stages on its own.
 void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     const ffgl::Viewport viewport{0, 0, host.size.width, host.size.height};
+    {
+        const char* cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+        const Clock::time_point start = Clock::now();
+        matte::AlphaEffect alpha;
+        Require(alpha.InitGL(viewport) == ffgl::kSuccess, "NX7 Alpha");
+        const double setUp = MillisecondsSince(start);
+        double longest = 0.0;
+        int frame = 0;
+        constexpr int kMaxBuildFrames = 2000;
+        for (; frame < kMaxBuildFrames && !alpha.IsMatting(); ++frame) {
+            Timing t;
+            TimeFrame(
+                host, frame,
+                [&](const ffgl::TextureRecord& record, Timing&) {
+                    Require(ProcessFrame(alpha, record, frame) == ffgl::kSuccess, "NX7 Alpha frame");
+                },
+                t);
+            longest = std::max(longest, t.total);
+        }
+        Timing first;
+        TimeFrame(
+            host, frame,
+            [&](const ffgl::TextureRecord& record, Timing&) {
+                Require(ProcessFrame(alpha, record, frame) == ffgl::kSuccess, "NX7 Alpha frame");
+            },
+            first);
+        std::printf(
+            "\nfirst matte of NX7 Alpha at %ux%u (shader cache %s): %.0f ms after adding it (GL set-up "
+            "%.0f ms, %d frames building the network, the longest %.0f ms, the first matted frame %.0f ms)\n",
+            host.size.width, host.size.height,
+            cache && std::string(cache) == "true" ? "disabled" : "as the driver keeps it", MillisecondsSince(start),
+            setUp, frame, longest, first.total);
+        alpha.DeInitGL();
+    }
     const struct {
         const char* name;
         const char* note;
@@ -693,7 +731,7 @@ void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
         const DrawFrame drawAlpha = [&](const ffgl::TextureRecord& record, Timing&) {
             Require(ProcessFrame(alpha, record, alphaFrame++) == ffgl::kSuccess, "NX7 Alpha frame");
         };
-        Measure(host, 1, drawAlpha);  // warm-up
+        Measure(host, 1, drawAlpha, [&] { return alpha.IsMatting(); });  // warm-up: the network built
         const Alternation alternation = Alternate(host, drawIron, drawAlpha, frames);
         alpha.DeInitGL();
         if (nearWall == 0.0) {
@@ -712,10 +750,14 @@ void PrintAlpha(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     StageClock clock(kAlphaPasses, "output");
     matte::AlphaEffect staged;
     Require(staged.InitGL(viewport) == ffgl::kSuccess, "staged NX7 Alpha");
+    int built = 0;
+    for (; built < kMaxWarmUpFrames && !staged.IsMatting(); ++built) {
+        Require(ProcessFrame(staged, host.Frame(built), built) == ffgl::kSuccess, "staged NX7 Alpha frame");
+    }
     for (int i = 0; i < kWarmUpFrames + frames; ++i) {
         const ffgl::TextureRecord record = host.Frame(i);
         clock.StartFrame();
-        Require(ProcessFrame(staged, record, i) == ffgl::kSuccess, "staged NX7 Alpha frame");
+        Require(ProcessFrame(staged, record, built + i) == ffgl::kSuccess, "staged NX7 Alpha frame");
         clock.EndFrame();
         if (i < kWarmUpFrames) clock.Reset();
     }
@@ -806,8 +848,8 @@ void PrintNetwork(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
             TimeFrame(host, i, drawIron, ironTiming);
             TimeRun([&] { network.Run(inputTexture); }, whole);
         }
-        std::printf("\n%s model, input %u x %u, %zu passes\n", m.name, inputSize.width, inputSize.height,
-                    network.PassCount());
+        std::printf("\n%s model, input %u x %u, %zu passes, %zu distinct programs\n", m.name, inputSize.width,
+                    inputSize.height, network.PassCount(), network.ProgramCount());
         Print("iron", ironTiming, "single-pass iron palette on luma, 1920 x 1080");
         Print("network", whole, "the whole network at the model's size");
         std::printf("%-10s %8.2fx          %8.2fx            the network, times the iron mapping\n", "",

@@ -58,15 +58,16 @@ MatteSettings AlphaEffect::Settings() const {
     return SanitiseSettings(raw);
 }
 
-// The network of the default model is made ready here, so a failure shows at instantiation;
-// a model switched to later is made ready by the first frame that needs it.
+// The network of the default model is planned and its weights uploaded here, so a model that
+// cannot run shows at instantiation; its programs are built by the frames (RenderFrame).
 uint32_t AlphaEffect::InitGpuPasses() {
-    if (!pipeline_.Initialise() || !wholeBody_.Initialise() || !network_.Prepare(Settings().model)) {
+    if (!pipeline_.Initialise() || !wholeBody_.Initialise() || !network_.Start(Settings().model)) {
         if (!network_.Error().empty()) ffgl::ReportShaderError(network_.Error());
         return ffgl::kFail;
     }
     frameStep_.Forget();
     framesSinceRun_ = 0;
+    firstFrame_ = true;
     return ffgl::kSuccess;
 }
 
@@ -82,13 +83,13 @@ uint32_t AlphaEffect::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
     const MatteSettings settings = Settings();
     frameStep_.Advance(GetHostTime());
 
-    if (network_.Model() != settings.model || !network_.IsReady()) {
+    if (network_.Model() != settings.model || !network_.Error().empty()) {
         // A model that could not be made ready is not tried again every frame, only when the
         // choice changes or the instance is initialised again.
-        if (network_.Model() == settings.model && !network_.Error().empty()) return ffgl::kFail;
+        if (network_.Model() == settings.model) return ffgl::kFail;
         pipeline_.Restart();
         wholeBody_.Restart();
-        if (!network_.Prepare(settings.model)) {
+        if (!network_.Start(settings.model)) {
             ffgl::ReportShaderError(network_.Error());
             return ffgl::kFail;
         }
@@ -101,23 +102,34 @@ uint32_t AlphaEffect::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
         reach_ = settings.reach;
         wholeBody_.Restart();
     }
-    if (wholeBody) {
-        int gridWidth = 0, gridHeight = 0;
-        WholeBody::GridFor(picture.width, picture.height, gridWidth, gridHeight);
-        if (!pipeline_.EnsureSize(network_.InputWidth(), network_.InputHeight(), gridWidth, gridHeight))
-            return ffgl::kFail;
-        pipeline_.DrawGuide(Quad(), picture.texture, picture.maxU, picture.maxV, picture.width, picture.height);
-        wholeBody_.Follow(frameStep_.Seconds(), settings.people, picture.width, picture.height);
-    } else {
-        if (!pipeline_.EnsureSize(network_.InputWidth(), network_.InputHeight())) return ffgl::kFail;
-        pipeline_.DrawModelInput(Quad(), picture.texture, picture.maxU, picture.maxV, picture.width, picture.height);
+    int gridWidth = network_.InputWidth(), gridHeight = network_.InputHeight();
+    if (wholeBody) WholeBody::GridFor(picture.width, picture.height, gridWidth, gridHeight);
+    if (!pipeline_.EnsureSize(network_.InputWidth(), network_.InputHeight(), gridWidth, gridHeight)) return ffgl::kFail;
+    // The network is built a little every frame but the first (which the host waits on to show
+    // the effect at all). Until it is ready the output is that of a frame in which the network
+    // finds nobody: no one is matted (alpha 0 under "Matte In Alpha", black in the other two
+    // modes), so NX7 FLIR after it sees a frame without people, not one that is all person.
+    if (!network_.IsReady()) {
+        if (!firstFrame_) {
+            pipeline_.DrawModelInput(Quad(), picture.texture, picture.width, picture.height);
+            if (!network_.Build(pipeline_.ModelInput()) && !network_.Error().empty()) {
+                ffgl::ReportShaderError(network_.Error());
+                return ffgl::kFail;
+            }
+        }
+        firstFrame_ = false;
+        return DrawOutput(input, picture.maxU, picture.maxV, settings, false);
     }
+    firstFrame_ = false;
+    pipeline_.DrawGuide(Quad(), picture.texture, picture.maxU, picture.maxV, picture.width, picture.height);
+    if (wholeBody) wholeBody_.Follow(frameStep_.Seconds(), settings.people, picture.width, picture.height);
     if (!pipeline_.HasMatte() || ++framesSinceRun_ >= settings.updateInterval) {
         GLuint probability = 0;
         if (wholeBody) {
             probability = wholeBody_.Run(Quad(), pipeline_, network_, picture, settings.people);
             if (!probability) return ffgl::kFail;
         } else {
+            pipeline_.DrawModelInput(Quad(), picture.texture, picture.width, picture.height);
             network_.Run(pipeline_.ModelInput());
             probability = network_.Output();
         }
@@ -127,12 +139,18 @@ uint32_t AlphaEffect::RenderFrame(const ffgl::ProcessOpenGLStruct& gl) {
         framesSinceRun_ = 0;
     }
     pipeline_.DrawCoefficients(Quad(), settings);
+    return DrawOutput(input, picture.maxU, picture.maxV, settings, true);
+}
 
+uint32_t AlphaEffect::DrawOutput(const ffgl::TextureRecord& input, float maxU, float maxV,
+                                 const MatteSettings& settings, bool hasMatte) {
     ffgl::ShaderProgram& program = MainProgram();
-    program.SetVec2("maxUV", picture.maxU, picture.maxV);
+    program.SetVec2("maxUV", maxU, maxV);
     program.SetFloat("edgeRefine", settings.edgeRefine);
     program.SetInt("outputMode", static_cast<int>(settings.output));
-    ffgl::DrawQuad(Quad(), program, {{"inputTexture", 0, input.handle}, {"coefficients", 1, pipeline_.Coefficients()}});
+    program.SetBool("hasMatte", hasMatte);
+    ffgl::DrawQuad(Quad(), program,
+                   {{"inputTexture", 0, input.handle}, {"coefficients", 1, hasMatte ? pipeline_.Coefficients() : 0}});
     return ffgl::kSuccess;
 }
 

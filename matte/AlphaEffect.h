@@ -2,7 +2,8 @@
 // host's chain (NX7 FLIR's person scope) sees exactly the people. The network runs at its own
 // input size every Update_Interval frames, on the whole picture ("Near") or also on a crop
 // around each person found ("Whole Body", see WholeBody); between runs the last matte is
-// refined against the new picture.
+// refined against the new picture. Its programs are built in the background of the frames;
+// until the network is ready nobody is matted (see RenderFrame).
 #pragma once
 
 #include "ffgl/gl/FrameStep.h"
@@ -20,6 +21,9 @@ public:
 
     // The host's parameter values, made sound.
     MatteSettings Settings() const;
+    // Whether the network is built and makes the matte (false while it is built in the
+    // background of the first frames).
+    bool IsMatting() const { return network_.IsReady(); }
 
 protected:
     uint32_t InitGpuPasses() override;
@@ -28,6 +32,9 @@ protected:
 
 private:
     float Value(const char* name, float fallback) const;
+    // The output pass: the matte of the coefficients, or with hasMatte false nobody matted.
+    uint32_t DrawOutput(const ffgl::TextureRecord& input, float maxU, float maxV, const MatteSettings& settings,
+                        bool hasMatte);
 
     PersonNetwork network_;
     MattePipeline pipeline_;
@@ -35,6 +42,7 @@ private:
     Reach reach_ = Reach::WholeBody;
     ffgl::FrameStep frameStep_;
     int framesSinceRun_ = 0;
+    bool firstFrame_ = true;  // the first frame since the GL set-up
 };
 
 // The factory the plugin registers: a new AlphaEffect (no GL).

@@ -6,6 +6,7 @@ uniform vec2 maxUV;
 // At the model's size: the guided filter's a and b in r and g, the matte in the blue channel.
 uniform sampler2D coefficients;
 uniform float edgeRefine;
+uniform bool hasMatte;  // false until the network has made one: nobody is matted
 uniform int outputMode;  // 0 matte in alpha, 1 show matte, 2 cut out over black
 
 void main() {
@@ -18,7 +19,7 @@ void main() {
     float coarse = model.z;
     float refined = model.x * dot(c.rgb, vec3(0.299, 0.587, 0.114)) + model.y;
     float m = clamp(mix(coarse, refined, edgeRefine), 0.0, 1.0);
-    if (isnan(m)) m = 0.0;
+    if (isnan(m) || !hasMatte) m = 0.0;
     if (outputMode == 1)
         fragColor = vec4(vec3(m), 1.0);
     else if (outputMode == 2)

@@ -9,7 +9,7 @@
 namespace matte {
 namespace {
 
-// Taps per axis of the model-input average: enough to cover a texel's footprint up to a
+// Taps per axis of the guide's average: enough to cover a texel's footprint up to a
 // picture four times the model's size, which keeps the cost bounded for huge pictures.
 int TapsFor(int source, int target) {
     return std::clamp(static_cast<int>(std::ceil(static_cast<float>(source) / static_cast<float>(target))), 1, 4);
@@ -20,11 +20,13 @@ int TapsFor(int source, int target) {
 MattePipeline::MattePipeline() : mattes_(ffgl::WarmUpCounter::kRestartFrames) {}
 
 bool MattePipeline::Initialise() {
-    return modelInputProgram_.Compile() && smoothingProgram_.Compile() && coefficientsProgram_.Compile();
+    return modelInputProgram_.Compile() && guideProgram_.Compile() && smoothingProgram_.Compile() &&
+           coefficientsProgram_.Compile();
 }
 
 void MattePipeline::Release() {
     modelInputProgram_.Release();
+    guideProgram_.Release();
     smoothingProgram_.Release();
     coefficientsProgram_.Release();
     modelInput_.Release();
@@ -34,24 +36,16 @@ void MattePipeline::Release() {
     hasMatte_ = false;
 }
 
-bool MattePipeline::EnsureSize(int width, int height) { return EnsureTargets(width, height, width, height, false); }
-
 bool MattePipeline::EnsureSize(int width, int height, int gridWidth, int gridHeight) {
-    return EnsureTargets(width, height, gridWidth, gridHeight, true);
-}
-
-bool MattePipeline::EnsureTargets(int width, int height, int gridWidth, int gridHeight, bool ownGuide) {
-    if (modelInput_.Exists() && mattes_.Exists() && coefficients_.Exists() && guide_.Exists() == ownGuide &&
-        modelInput_.Width() == width && modelInput_.Height() == height && coefficients_.Width() == gridWidth &&
-        coefficients_.Height() == gridHeight)
+    if (modelInput_.Exists() && guide_.Exists() && mattes_.Exists() && coefficients_.Exists() &&
+        modelInput_.Width() == width && modelInput_.Height() == height && guide_.Width() == gridWidth &&
+        guide_.Height() == gridHeight)
         return true;
     Restart();
-    guide_.Release();
-    // The network reads its input at full float precision; the matte and coefficients need
-    // less than half floats give, the guide no more than they do.
-    if (modelInput_.Create(width, height, GL_RGBA32F) && mattes_.Create(gridWidth, gridHeight, GL_RGBA16F) &&
-        coefficients_.Create(gridWidth, gridHeight, GL_RGBA16F) &&
-        (!ownGuide || guide_.Create(gridWidth, gridHeight, GL_RGBA16F)))
+    // The network reads its input at full float precision; the guide, matte and coefficients
+    // need less than half floats give.
+    if (modelInput_.Create(width, height, GL_RGBA32F) && guide_.Create(gridWidth, gridHeight, GL_RGBA16F) &&
+        mattes_.Create(gridWidth, gridHeight, GL_RGBA16F) && coefficients_.Create(gridWidth, gridHeight, GL_RGBA16F))
         return true;
     modelInput_.Release();
     guide_.Release();
@@ -60,29 +54,24 @@ bool MattePipeline::EnsureTargets(int width, int height, int gridWidth, int grid
     return false;
 }
 
-void MattePipeline::DrawModelInput(const ffgl::ScreenQuad& quad, GLuint input, float maxU, float maxV, int inputWidth,
-                                   int inputHeight, const PictureRect& part) {
-    DrawPicture(modelInput_, quad, input, maxU, maxV, inputWidth, inputHeight, part);
+void MattePipeline::DrawModelInput(const ffgl::ScreenQuad& quad, GLuint input, int inputWidth, int inputHeight,
+                                   const PictureRect& part) {
+    const ffgl::ScopedViewport viewport;
+    ffgl::ShaderProgram& p = modelInputProgram_.Program();
+    p.SetVec2("inputSize", static_cast<float>(std::max(1, inputWidth)), static_cast<float>(std::max(1, inputHeight)));
+    p.SetVec4("part", part.x, part.y, part.width, part.height);
+    ffgl::DrawQuadInto(modelInput_, quad, p, {{"inputTexture", 0, input}});
 }
 
 void MattePipeline::DrawGuide(const ffgl::ScreenQuad& quad, GLuint input, float maxU, float maxV, int inputWidth,
                               int inputHeight) {
-    if (guide_.Exists()) DrawPicture(guide_, quad, input, maxU, maxV, inputWidth, inputHeight, PictureRect());
-}
-
-void MattePipeline::DrawPicture(const ffgl::OffscreenTarget& target, const ffgl::ScreenQuad& quad, GLuint input,
-                                float maxU, float maxV, int inputWidth, int inputHeight, const PictureRect& part) {
     const ffgl::ScopedViewport viewport;
-    ffgl::ShaderProgram& p = modelInputProgram_.Program();
-    const float partWidth = static_cast<float>(std::max(1, inputWidth)) * part.width;
-    const float partHeight = static_cast<float>(std::max(1, inputHeight)) * part.height;
-    p.SetVec2("inputMaxUV", maxU, maxV);
-    p.SetVec2("inputSize", static_cast<float>(std::max(1, inputWidth)), static_cast<float>(std::max(1, inputHeight)));
-    p.SetVec2("modelSize", static_cast<float>(target.Width()), static_cast<float>(target.Height()));
-    p.SetVec4("part", part.x, part.y, part.width, part.height);
-    p.SetInt("taps", std::max(TapsFor(static_cast<int>(std::ceil(partWidth)), target.Width()),
-                              TapsFor(static_cast<int>(std::ceil(partHeight)), target.Height())));
-    ffgl::DrawQuadInto(target, quad, p, {{"inputTexture", 0, input}});
+    ffgl::ShaderProgram& g = guideProgram_.Program();
+    g.SetVec2("inputMaxUV", maxU, maxV);
+    g.SetVec2("inputSize", static_cast<float>(std::max(1, inputWidth)), static_cast<float>(std::max(1, inputHeight)));
+    g.SetVec2("modelSize", static_cast<float>(guide_.Width()), static_cast<float>(guide_.Height()));
+    g.SetInt("taps", std::max(TapsFor(inputWidth, guide_.Width()), TapsFor(inputHeight, guide_.Height())));
+    ffgl::DrawQuadInto(guide_, quad, g, {{"inputTexture", 0, input}});
 }
 
 void MattePipeline::DrawMatte(const ffgl::ScreenQuad& quad, GLuint probability, const MatteSettings& settings,
@@ -106,7 +95,7 @@ void MattePipeline::DrawCoefficients(const ffgl::ScreenQuad& quad, const MatteSe
               1.0f / static_cast<float>(coefficients_.Height()));
     p.SetFloat("epsilon", GuidedEpsilon(settings.edgeRefine));
     ffgl::DrawQuadInto(coefficients_, quad, p,
-                       {{"guide", 0, Grid().Texture()}, {"matte", 1, mattes_.Newest().Texture()}});
+                       {{"guide", 0, guide_.Texture()}, {"matte", 1, mattes_.Newest().Texture()}});
 }
 
 void MattePipeline::Restart() {

@@ -30,15 +30,18 @@ const ReadModel& ModelGraph(ModelChoice model) {
     return *slot;
 }
 
+// The time a frame spends on building the network: a few builds or first draws at most.
+constexpr double kBuildMilliseconds = 8.0;
+
 }  // namespace
 
 PersonNetwork::PersonNetwork() : gpu_(std::make_unique<net::GpuNetwork>()) {}
 
 PersonNetwork::~PersonNetwork() = default;
 
-// The other model's passes are replaced, its compiled programs kept: both models have the same
+// The other model's passes are replaced, the compiled programs kept: both models have the same
 // layers, so a switch compiles nothing and the host's frame is not held up by it.
-bool PersonNetwork::Prepare(ModelChoice model) {
+bool PersonNetwork::Start(ModelChoice model, int inputWidth, int inputHeight) {
     model_ = model;
     const ReadModel& read = ModelGraph(model);
     if (!read.graph) {
@@ -46,12 +49,18 @@ bool PersonNetwork::Prepare(ModelChoice model) {
         error_ = "NX7 Alpha: the embedded model cannot be read: " + read.error;
         return false;
     }
-    if (!gpu_->Prepare(*read.graph)) {
+    if (!gpu_->Start(*read.graph, inputWidth, inputHeight)) {
         error_ = "NX7 Alpha: the network cannot run here: " + gpu_->Error();
         return false;
     }
     error_.clear();
     return true;
+}
+
+bool PersonNetwork::Build(GLuint input) {
+    if (gpu_->Build(kBuildMilliseconds, input)) return true;
+    if (!gpu_->Error().empty()) error_ = "NX7 Alpha: the network cannot run here: " + gpu_->Error();
+    return false;
 }
 
 void PersonNetwork::Release() { gpu_->Release(); }

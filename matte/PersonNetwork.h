@@ -1,9 +1,7 @@
 // The person-segmentation network of one model choice on the GPU: the embedded model read into
-// a graph once per process, its weights uploaded into the current GL context by each instance.
-// Per instance rather than shared per context: an instance's weights live and die with its own
-// GL initialisation, so a host that destroys a context without telling the other instances, or
-// re-initialises one instance, never leaves another holding names of a dead context. Two
-// instances in one context cost two uploads (about 0.5 MB of weights each).
+// a graph once per process, its weights uploaded into the current GL context by each instance
+// (about 0.5 MB), its programs shared by the instances of the context (NetworkPrograms.h) and
+// built in the background of the frames.
 #pragma once
 
 #include "ffgl/gl/Gl.h"
@@ -25,10 +23,15 @@ public:
     PersonNetwork(const PersonNetwork&) = delete;
     PersonNetwork& operator=(const PersonNetwork&) = delete;
 
-    // Makes the network of `model` ready in the current context in place of another model's,
-    // whose compiled programs it reuses; false (and a message in Error) when the model cannot
-    // be read or its passes not built.
-    bool Prepare(ModelChoice model);
+    // Starts making the network of `model` ready in the current context in place of another
+    // model's: plans its passes and uploads its weights, compiling nothing (see Build). With a
+    // width and height, at that input size instead of the model's own (a portrait crop, say).
+    // False (and a message in Error) when the model cannot be read or its passes not made.
+    bool Start(ModelChoice model, int inputWidth = 0, int inputHeight = 0);
+    // Builds a few of the missing programs and draws each pass once on `input` (the texture
+    // Run would get), for a few milliseconds of the host's frame; true once the network can
+    // run. False with a message in Error after a failed build.
+    bool Build(GLuint input);
     void Release();
 
     bool IsReady() const;

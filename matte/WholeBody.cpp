@@ -121,7 +121,7 @@ GLuint WholeBody::Run(const ffgl::ScreenQuad& quad, MattePipeline& pipeline, Per
                        mapWidth, kMapHeight))
         return 0;
 
-    pipeline.DrawModelInput(quad, picture.texture, picture.maxU, picture.maxV, picture.width, picture.height);
+    pipeline.DrawModelInput(quad, picture.texture, picture.width, picture.height);
     network.Run(pipeline.ModelInput());
     Store(quad, network.Output(), whole_);
 
@@ -148,7 +148,7 @@ GLuint WholeBody::Run(const ffgl::ScreenQuad& quad, MattePipeline& pipeline, Per
 void WholeBody::RunCrop(const ffgl::ScreenQuad& quad, MattePipeline& pipeline, PersonNetwork& network,
                         const PictureView& picture, const Box& crop, int slot) {
     const PictureRect rect = RectOf(crop, picture.width, picture.height);
-    pipeline.DrawModelInput(quad, picture.texture, picture.maxU, picture.maxV, picture.width, picture.height, rect);
+    pipeline.DrawModelInput(quad, picture.texture, picture.width, picture.height, rect);
     network.Run(pipeline.ModelInput());
     Store(quad, network.Output(), crops_[static_cast<size_t>(slot)]);
     slots_[static_cast<size_t>(slot)].filled = true;

@@ -1,5 +1,7 @@
 #include "network/CpuNetwork.h"
 
+#include "network/WindowShape.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,22 +36,6 @@ float Activate(float x, NetActivation activation) {
             break;
     }
     return x;
-}
-
-int PaddingBefore(int in, int out, int filter, int stride, int dilation) {
-    const int effectiveFilter = (filter - 1) * dilation + 1;
-    const int total = std::max(0, (out - 1) * stride + effectiveFilter - in);
-    return total / 2;
-}
-
-int TransposePaddingBefore(int in, int filter, int stride, NetPadding padding) {
-    if (padding != NetPadding::Same) return 0;
-    return std::max(0, filter - (in - 1) % stride - 1) / 2;
-}
-
-int TransposeOutputSize(int in, int filter, int stride, NetPadding padding) {
-    const int total = padding == NetPadding::Same ? std::max(0, filter - (in - 1) % stride - 1) : 0;
-    return stride * (in - 1) + filter - total;
 }
 
 void CpuConv2D(const NetTensor& in, const NetTensor& filter, const NetTensor* bias, const NetOperator& op,

@@ -32,13 +32,6 @@ std::vector<NetTensor> CpuRunAll(const NetworkGraph& graph, const std::vector<fl
 // The output tensor alone.
 NetTensor CpuRun(const NetworkGraph& graph, const std::vector<float>& input);
 
-// The padding before the first tap of a window as TensorFlow Lite computes it: the total
-// padding that makes `out` windows of `filter` taps fit over `in` values, smaller half first.
-int PaddingBefore(int in, int out, int filter, int stride, int dilation);
-// The transposed convolution's padding before the first output and its output size, as the
-// custom operator with bias computes them from its input size.
-int TransposePaddingBefore(int in, int filter, int stride, NetPadding padding);
-int TransposeOutputSize(int in, int filter, int stride, NetPadding padding);
 // The fused activation applied to one value.
 float Activate(float x, NetActivation activation);
 

@@ -1,17 +1,11 @@
 #version 410 core
-// A depthwise convolution: output channel c from input channel c / MULT under the window.
+// A depthwise convolution: output channel c from input channel c / MULT under the window. The
+// slice's row of weights: one vec4 per tap, then the bias.
 #include "network/NetTensor.glsl"
-#ifndef KH
-#define KH 1
-#define KW 1
-#define SY 1
-#define SX 1
-#define DY 1
-#define DX 1
+#include "network/NetWeights.glsl"
+#ifndef MULT
 #define MULT 1
 #endif
-#define ROW (KH * KW + 1)
-#include "network/NetWeights.glsl"
 
 uniform sampler2D uInput;
 uniform ivec3 uIn;
@@ -34,15 +28,16 @@ vec4 Source(int x, int y, int s)
 
 void main()
 {
-    ivec3 o = OutputCoord();
-    vec4 sum = Weight(o.z, KH * KW);
+    ivec3 o = WeightedCoord();
+    int row = RowStart(o.z);
+    vec4 sum = uW[row + KH * KW];
     for (int ky = 0; ky < KH; ++ky) {
-        int y = o.y * SY - uPad.y + ky * DY;
+        int y = o.y * uStride.y - uPad.y + ky * uDilation.y;
         if (y < 0 || y >= uIn.y) continue;
         for (int kx = 0; kx < KW; ++kx) {
-            int x = o.x * SX - uPad.x + kx * DX;
+            int x = o.x * uStride.x - uPad.x + kx * uDilation.x;
             if (x < 0 || x >= uIn.x) continue;
-            sum += Weight(o.z, ky * KW + kx) * Source(x, y, o.z);
+            sum += uW[row + ky * KW + kx] * Source(x, y, o.z);
         }
     }
     Emit(sum, o);

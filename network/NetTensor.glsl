@@ -1,8 +1,11 @@
 // Tensor textures as every network pass reads and writes them: tensor [1, H, W, C] is a texture
 // W * ceil(C / 4) wide and H tall, channel slices of four side by side, tensor row 0 at the top
-// (so a tensor of up to four channels is a plain picture). Channels past C hold zero.
-uniform ivec3 uOut;      // output width, height, slices
+// (so a tensor of up to four channels is a plain picture). Channels past C hold zero. Sizes
+// are uniforms, so one program serves passes of any size; the activations are defines, as a
+// software renderer runs both sides of a branch on a uniform.
+uniform ivec3 uOut;       // output width, height, slices
 uniform bvec4 uLastMask;  // the channels the last output slice holds (false for its padding)
+uniform int uSlice;       // the slice a pass drawn one slice at a time writes
 out vec4 fragColor;
 
 #ifndef ACT
@@ -27,6 +30,14 @@ ivec3 OutputCoord()
     // centre's quotient stays at least half a texel's share away from the next integer.
     int s = int(gl_FragCoord.x / float(uOut.x));
     return ivec3(p.x - s * uOut.x, uOut.y - 1 - p.y, s);
+}
+
+// The same for a pass drawn one slice at a time: the slice is uniform, so everything indexed
+// by it (the weights) is read once for all fragments instead of per fragment.
+ivec3 SliceCoord()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    return ivec3(p.x - uSlice * uOut.x, uOut.y - 1 - p.y, uSlice);
 }
 
 // Slice s at (x, y) of a tensor of the given width, height and slices.

@@ -15,6 +15,7 @@
 #include "network/FlatBuffer.h"
 #include "network/HalfFloat.h"
 #include "network/TfliteNames.h"
+#include "network/WindowShape.h"
 
 namespace {
 
@@ -420,10 +421,9 @@ NetActivation ActivationOf(const OperatorRead& op, int8_t code) {
 // The output length of a window sliding over `in` (TensorFlow Lite's ComputeOutSize).
 int WindowOutput(const OperatorRead& op, NetPadding padding, int in, int window, int stride, int dilation,
                  const char* axis) {
-    const int64_t effective = int64_t{window - 1} * dilation + 1;
-    const int64_t out =
-        padding == NetPadding::Same ? (int64_t{in} + stride - 1) / stride : (int64_t{in} + stride - effective) / stride;
+    const int64_t out = net::WindowOutputSize(padding, in, window, stride, dilation);
     if (out < 1) {
+        const int64_t effective = int64_t{window - 1} * dilation + 1;
         throw ModelError(op.Label() + ": its window of " + std::to_string(effective) + " does not fit the input's " +
                          axis + " of " + std::to_string(in));
     }
@@ -507,11 +507,8 @@ void Converter::ConvertTransposeConvolution(const OperatorRead& op) {
         Fail(op, "its bias has the shape " + ShapeText(GraphShape(bias)) + ", " + std::to_string(f.dims[0]) +
                      " values expected");
     }
-    // Each input pixel spreads a filter-sized patch at stride spacing; SAME trims the overhang
-    // past the last stride step.
     const auto outSize = [&](int inSize, int window, int stride) {
-        const int trim = net.padding == NetPadding::Same ? std::max(0, window - (inSize - 1) % stride - 1) : 0;
-        const int64_t out = int64_t{stride} * (inSize - 1) + window - trim;
+        const int64_t out = net::TransposeOutputSize(inSize, window, stride, net.padding);
         if (out > kMaxNetDimension) Fail(op, "makes an output larger than supported");
         return static_cast<int>(out);
     };

@@ -49,6 +49,10 @@ void ScreenQuad::Draw() const {
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+void ScreenQuad::DrawBound() const {
+    if (vertexArray_ != 0) glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
 void ScreenQuad::DrawInstanced(GLsizei instances) const {
     if (vertexArray_ == 0 || instances <= 0) return;
     ScopedVertexArrayBinding vertexArrayBinding(vertexArray_);

@@ -19,6 +19,10 @@ public:
     void Draw() const;
     // Draws the quad `instances` times; the vertex stage tells them apart by gl_InstanceID.
     void DrawInstanced(GLsizei instances) const;
+    // For many draws in a row: the vertex array to bind once (and put back) around them, and
+    // a draw with it bound.
+    GLuint VertexArray() const { return vertexArray_; }
+    void DrawBound() const;
     void Release();
 
     bool IsReady() const { return vertexArray_ != 0; }

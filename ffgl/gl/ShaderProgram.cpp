@@ -141,6 +141,22 @@ void ShaderProgram::StartCompile(const std::string& vertexSource, const std::str
     glLinkProgram(pendingProgram_);
 }
 
+void ShaderProgram::StartCompile(GLuint sharedVertexShader, const std::string& fragmentSource) {
+    Release();
+    pendingProgram_ = glCreateProgram();
+    if (pendingProgram_ == 0) return;
+    sharedVertex_ = sharedVertexShader;
+    glAttachShader(pendingProgram_, sharedVertex_);
+    pendingShaders_[1] = glCreateShader(GL_FRAGMENT_SHADER);
+    if (pendingShaders_[1] != 0) {
+        const char* text = fragmentSource.c_str();
+        glShaderSource(pendingShaders_[1], 1, &text, nullptr);
+        glCompileShader(pendingShaders_[1]);
+        glAttachShader(pendingProgram_, pendingShaders_[1]);
+    }
+    glLinkProgram(pendingProgram_);
+}
+
 ShaderProgram::Progress ShaderProgram::Poll() {
     if (program_ != 0) return Progress::kReady;
     if (pendingProgram_ == 0) return Progress::kFailed;
@@ -153,7 +169,8 @@ ShaderProgram::Progress ShaderProgram::Poll() {
     glGetProgramiv(pendingProgram_, GL_LINK_STATUS, &linked);
     const GLenum stages[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
     bool compiled = true;
-    for (int i = 0; i < 2; ++i) {
+    if (sharedVertex_ != 0) glDetachShader(pendingProgram_, sharedVertex_);
+    for (int i = sharedVertex_ != 0 ? 1 : 0; i < 2; ++i) {
         GLint status = GL_FALSE;
         if (pendingShaders_[i] == 0) {
             ReportShaderError(std::string(ErrorPrefix(stages[i])) + "cannot create shader object");
@@ -174,6 +191,7 @@ ShaderProgram::Progress ShaderProgram::Poll() {
         glDeleteProgram(pendingProgram_);
     }
     pendingProgram_ = 0;
+    sharedVertex_ = 0;
     return program_ != 0 ? Progress::kReady : Progress::kFailed;
 }
 
@@ -182,6 +200,7 @@ void ShaderProgram::Release() {
     program_ = 0;
     if (pendingProgram_ != 0) glDeleteProgram(pendingProgram_);
     pendingProgram_ = 0;
+    sharedVertex_ = 0;
     for (GLuint& shader : pendingShaders_) {
         if (shader != 0) glDeleteShader(shader);
         shader = 0;

@@ -22,6 +22,9 @@ public:
     // Starts compiling and linking without waiting where the driver compiles in parallel;
     // Poll says when the program is ready. Replaces any program held before.
     void StartCompile(const std::string& vertexSource, const std::string& fragmentSource);
+    // The same with a vertex shader compiled once and shared by several programs: it is
+    // attached, never deleted here.
+    void StartCompile(GLuint sharedVertexShader, const std::string& fragmentSource);
     enum class Progress { kCompiling, kReady, kFailed };
     // Never waits while the driver reports the build as unfinished; a finished build that
     // failed is reported like Compile's errors and leaves the object empty.
@@ -49,6 +52,7 @@ private:
     GLuint program_ = 0;
     GLuint pendingProgram_ = 0;  // linked but not yet checked
     GLuint pendingShaders_[2] = {};
+    GLuint sharedVertex_ = 0;  // attached to the pending program, owned elsewhere
     std::unordered_map<std::string, GLint> locations_;
 };
 

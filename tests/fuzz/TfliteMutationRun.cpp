@@ -1,7 +1,8 @@
 // Seeded random mutation of model files through the model fuzz body, for compilers without
 // libFuzzer and for a short run in the test suite:
 //   nx7_tflite_mutation_run [--seconds S] [--seed N] [--write-corpus DIR]
-// Seeds: the two embedded segmentation models and small built models using every operator kind.
+// Seeds: the two embedded segmentation models and small built models using every operator kind
+// (one with a depthwise convolution without bias, one with a constant residual addend).
 // Each input changes one seed in 1 to 8 places, half of them in the flatbuffer's structure
 // (everything but the weights' bytes), where offsets, vtables, counts and shapes live. A fault
 // stops the run through the sanitizers, a crash or a broken graph promise; otherwise it prints
@@ -62,6 +63,13 @@ std::vector<Seed> Seeds() {
     small.operators[9].options = {{0, 0, 1}};  // a mean that drops the reduced axes
     small.tensors[17].shape = {1, 4};
     models.push_back(BuildTestModel(small).bytes);
+    TestModel variant = SmallSegmentationModel();
+    variant.operators[3].inputs[2] = -1;  // the depthwise convolution without its bias
+    // The hard swish after the first convolution becomes the addition of a constant, which the
+    // GPU plan folds into the convolution.
+    variant.tensors.push_back({{1, 4, 4, 4}, 0, FloatBytes(std::vector<float>(64, 0.25f)), "residual/constant"});
+    variant.operators[2] = {0, {}, {4, static_cast<int>(variant.tensors.size()) - 1}, {5}, 11, {}};
+    models.push_back(BuildTestModel(variant).bytes);
     std::vector<Seed> seeds;
     for (std::vector<uint8_t>& model : models) {
         std::vector<ByteRegion> structure = Structure(model);

@@ -69,6 +69,33 @@ int InvalidPremultiplied(const host::Picture& p) {
     return invalid;
 }
 
+// Frames of the photograph under "Show Matte" until the network, built in the background of the
+// first frames (again after a switch of model), shows any matte: the first matted frame.
+host::Picture ProcessUntilShown(host::PluginInstance& instance, const host::Picture& photo) {
+    constexpr int kMaxFrames = 400;
+    host::Picture out;
+    for (int frame = 0; frame < kMaxFrames; ++frame) {
+        out = instance.Process(photo);
+        for (uint32_t i = 0; i < out.width * out.height; ++i)
+            if (out.rgba[4 * i] > 0) return out;
+    }
+    ADD_FAILURE() << "no matte after " << kMaxFrames << " frames";
+    return out;
+}
+
+// Frames of the photograph until the network, built in the background of the first frames,
+// mattes the astronaut's face: the first matted frame.
+host::Picture ProcessUntilMatted(host::PluginInstance& instance, const host::Picture& photo) {
+    constexpr int kMaxFrames = 400;
+    host::Picture out;
+    for (int frame = 0; frame < kMaxFrames; ++frame) {
+        out = instance.Process(photo);
+        if (MeanAlpha(out, 0.35, 0.15, 0.5, 0.3) > 0.0) return out;
+    }
+    ADD_FAILURE() << "no matte after " << kMaxFrames << " frames";
+    return out;
+}
+
 class AlphaPlugin : public testing::Test {
 protected:
     host::EglContext context_;
@@ -80,8 +107,8 @@ TEST_F(AlphaPlugin, PersonMatteOnAPhotographInEveryOutputChoice) {
     const host::Picture photo = Astronaut();
     try {
         host::PluginInstance instance(plugin_, 128, 128);  // the photo is 512 x 512: scaled down
-        host::Picture out;
-        for (int frame = 0; frame < 2; ++frame) out = instance.Process(photo);
+        ProcessUntilMatted(instance, photo);
+        const host::Picture out = instance.Process(photo);
         EXPECT_GT(MeanAlpha(out, 0.35, 0.15, 0.5, 0.3), 240.0) << "face";
         EXPECT_GT(MeanAlpha(out, 0.1, 0.7, 0.4, 0.9), 240.0) << "suit";
         EXPECT_LT(MeanAlpha(out, 0.0, 0.0, 0.15, 0.15), 15.0) << "wall, top left";
@@ -134,6 +161,8 @@ TEST_F(AlphaPlugin, PersonMatteMatchesTheHandMadeMaskWithEitherModelAndAnyTextur
     try {
         std::string error;
         host::PluginInstance instance(plugin_, 64, 64);
+        // The whole picture's pass, as the model's own runtime takes it.
+        instance.SetOption("Reach", "Near");
         instance.SetFloat("Smoothing", 0.0f);
         instance.SetOption("Output", "Show Matte");
         for (const Case& c : cases) {
@@ -141,6 +170,7 @@ TEST_F(AlphaPlugin, PersonMatteMatchesTheHandMadeMaskWithEitherModelAndAnyTextur
             ASSERT_GT(mask.height, 0) << error;
             instance.SetOption("Model", c.model);
             const host::Picture photo = Photo(c.picture);
+            ProcessUntilShown(instance, photo);
             const host::Picture matte = instance.Process(photo);
             const double iou = nettest::MaskIoU(mask, [&](float u, float v) {
                 return matte.At(uint32_t(u * matte.width), uint32_t(v * matte.height))[0] >= 128;
@@ -173,7 +203,12 @@ TEST_F(AlphaPlugin, UpdateIntervalRunsTheNetworkEveryThirdFrameAndSmoothsOverThe
         instance.SetFloat("Smoothing", 0.0f);
         instance.SetFloat("Edge_Refine", 0.0f);
         instance.SetOption("Output", "Show Matte");
+        // The network built and run on every frame, then at interval 3 two frames without a
+        // run, so that the first frame below is a run's.
+        ProcessUntilShown(instance, first);
         instance.SetFloat("Update_Interval", 3.0f);
+        instance.Process(first);
+        instance.Process(first);
         std::vector<host::Picture> shown;
         for (const host::Picture* input : {&first, &second, &second, &second, &first, &first, &first})
             shown.push_back(instance.Process(*input));
@@ -245,7 +280,7 @@ TEST_F(AlphaPlugin, UnsoundInputAndSettingsDegradeTheOutputOnly) {
         const host::Picture photo = Astronaut();
         instance.SetOption("Reach", "Near");
         instance.SetFloat("Smoothing", 0.0f);
-        instance.Process(photo);
+        ProcessUntilMatted(instance, photo);
         const host::Picture sound = instance.Process(photo);
         const host::ParameterTable& table = instance.Parameters();
         for (size_t i = 0; i < table.Size(); ++i)
@@ -268,12 +303,12 @@ TEST_F(AlphaPlugin, InstancesShareAContextAndSurviveReinitialisation) {
         host::PluginInstance first(plugin_, 64, 64);
         auto second = std::make_unique<host::PluginInstance>(plugin_, 64, 64);
         second->SetOption("Model", "Landscape");
-        const host::Picture a = first.Process(photo);
-        const host::Picture b = second->Process(photo);
+        const host::Picture a = ProcessUntilMatted(first, photo);
+        const host::Picture b = ProcessUntilMatted(*second, photo);
         EXPECT_EQ(first.Process(photo).rgba, a.rgba);
         second->Close();
         second = std::make_unique<host::PluginInstance>(plugin_, 64, 64);
-        EXPECT_EQ(second->Process(photo).rgba, a.rgba) << "a new instance with the defaults";
+        EXPECT_EQ(ProcessUntilMatted(*second, photo).rgba, a.rgba) << "a new instance with the defaults";
         // Both models find the astronaut, each with its own matte.
         EXPECT_GT(MeanAlpha(b, 0.35, 0.15, 0.5, 0.3), 240.0);
         EXPECT_NE(a.rgba, b.rgba);

@@ -14,6 +14,7 @@
 #include "network/CpuNetwork.h"
 #include "network/EmbeddedModels.h"
 #include "network/GpuNetwork.h"
+#include "network/InputSize.h"
 #include "network/TfliteModel.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,92 @@ std::string PictureCaseName(const testing::TestParamInfo<PictureCase>& param) {
     std::string name = param.param.model == SegmentationModel::General ? "General" : "Landscape";
     for (const char* p = param.param.picture; *p && *p != '.'; ++p) name += *p;
     return name;
+}
+
+// The same weights at another input size, a portrait crop's, agree with the reference run at
+// that size: sizes are uniforms, so the programs of the model's own size serve it.
+TEST(GpuNetworkModelSize, RunsAtAnotherInputSizeAsTheReferenceDoes) {
+    std::string error;
+    const std::optional<NetworkGraph> graph = ModelGraph(SegmentationModel::General, error);
+    ASSERT_TRUE(graph) << error;
+    constexpr int kWidth = 160, kHeight = 256;
+    const std::optional<NetworkGraph> portrait = net::GraphAtInputSize(*graph, kWidth, kHeight, error);
+    ASSERT_TRUE(portrait) << error;
+    const std::vector<float> input = nettest::PictureTensor("astronaut.png", kWidth, kHeight, error);
+    ASSERT_FALSE(input.empty()) << error;
+    const NetTensor cpu = net::CpuRun(*portrait, input);
+    EXPECT_EQ(cpu.shape, (std::array<int, 4>{1, kHeight, kWidth, 1}));
+
+    host::EglContext context;
+    ASSERT_TRUE(ffgl::InitGlewOnce());
+    net::GpuNetwork gpu;
+    ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
+    const size_t programs = gpu.ProgramCount();
+    {
+        const CompileCount compiles;
+        ASSERT_TRUE(gpu.Prepare(*graph, kWidth, kHeight)) << gpu.Error();
+        EXPECT_EQ(compiles.Count(), 0) << "the programs of the model's own size serve";
+    }
+    EXPECT_EQ(gpu.ProgramCount(), programs);
+    EXPECT_EQ(gpu.InputWidth(), kWidth);
+    EXPECT_EQ(gpu.InputHeight(), kHeight);
+    const GLuint inputTexture = nettest::TensorTexture({1, kHeight, kWidth, 3}, input);
+    gpu.Run(inputTexture);
+    const std::vector<float> output = nettest::ReadTensor(gpu.Output(), cpu.shape);
+    const nettest::Difference d = nettest::Compare(output, cpu.values);
+    EXPECT_TRUE(d.finite);
+    EXPECT_LE(d.largest / std::max(1.0f, d.scale), kNetworkTolerance);
+    size_t agree = 0;
+    for (size_t i = 0; i < output.size(); ++i) agree += (output[i] > 0.5f) == (cpu.values[i] > 0.5f);
+    EXPECT_GE(double(agree) / double(output.size()), kThresholdAgreement);
+    // A size the network cannot take is refused in one line, and nothing is left prepared.
+    EXPECT_FALSE(gpu.Prepare(*graph, 0, kHeight));
+    EXPECT_NE(gpu.Error().find("cannot run at"), std::string::npos) << gpu.Error();
+    EXPECT_FALSE(gpu.IsPrepared());
+    glDeleteTextures(1, &inputTexture);
+    gpu.Release();
+}
+
+// Uniform-buffer bytes given to the driver while it lives.
+class UniformBufferBytes {
+public:
+    UniformBufferBytes() { active_ = this; }
+    ~UniformBufferBytes() { active_ = nullptr; }
+    UniformBufferBytes(const UniformBufferBytes&) = delete;
+    UniformBufferBytes& operator=(const UniformBufferBytes&) = delete;
+    int64_t Bytes() const { return bytes_; }
+    int Buffers() const { return buffers_; }
+
+private:
+    static void GLAPIENTRY Data(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+        if (target == GL_UNIFORM_BUFFER) {
+            active_->bytes_ += size;
+            ++active_->buffers_;
+        }
+        active_->hook_.Original()(target, size, data, usage);
+    }
+    static UniformBufferBytes* active_;
+    int64_t bytes_ = 0;
+    int buffers_ = 0;
+    GlewHook<PFNGLBUFFERDATAPROC> hook_{__glewBufferData, &Data};
+};
+
+UniformBufferBytes* UniformBufferBytes::active_ = nullptr;
+
+TEST(GpuNetworkModelWeights, TakeOneBufferAboutTheSizeOfTheWeights) {
+    std::string error;
+    const std::optional<NetworkGraph> graph = ModelGraph(SegmentationModel::General, error);
+    ASSERT_TRUE(graph) << error;
+    host::EglContext context;
+    ASSERT_TRUE(ffgl::InitGlewOnce());
+    net::GpuNetwork gpu;
+    const UniformBufferBytes uploads;
+    ASSERT_TRUE(gpu.Prepare(*graph)) << gpu.Error();
+    // The model has about 120,000 weights (0.5 MB as floats); slices padded to four channels,
+    // aligned ranges and the room for the last pass's whole block add well under as much again.
+    EXPECT_EQ(uploads.Buffers(), 1);
+    EXPECT_LT(uploads.Bytes(), 1 << 20);
+    gpu.Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, GpuNetworkModel, testing::ValuesIn(kPictures), PictureCaseName);

@@ -9,6 +9,7 @@
 #include "host/GlStateSnapshot.h"
 #include "network/CpuNetwork.h"
 #include "network/GpuNetwork.h"
+#include "network/WindowShape.h"
 #include "tests/network/HandWorkedConvolutions.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +43,7 @@ NetOperator Op(NetOpKind kind, NetPadding padding = NetPadding::Valid, int strid
 }
 
 int WindowOut(int in, int filter, int stride, int dilation, NetPadding padding) {
-    const int effective = (filter - 1) * dilation + 1;
-    return padding == NetPadding::Same ? (in + stride - 1) / stride : (in - effective + stride) / stride;
+    return static_cast<int>(net::WindowOutputSize(padding, in, filter, stride, dilation));
 }
 
 struct ConvCase {
@@ -60,8 +60,8 @@ int AddConv(GraphBuilder& b, int input, const ConvCase& c) {
     NetOperator op = Op(c.kind, c.padding, c.stride, c.activation);
     op.dilationW = op.dilationH = c.dilation;
     if (c.kind == NetOpKind::TransposeConvBias) {
-        const int h = net::TransposeOutputSize(c.height, c.kernelH, c.stride, c.padding);
-        const int w = net::TransposeOutputSize(c.width, c.kernelW, c.stride, c.padding);
+        const int h = static_cast<int>(net::TransposeOutputSize(c.height, c.kernelH, c.stride, c.padding));
+        const int w = static_cast<int>(net::TransposeOutputSize(c.width, c.kernelW, c.stride, c.padding));
         const int filter = b.Constant({c.outChannels, c.kernelH, c.kernelW, c.inChannels}, 0.5f);
         return b.Add(op, {input, filter, b.Constant({1, 1, 1, c.outChannels}, 0.5f)}, {1, h, w, c.outChannels});
     }
@@ -193,6 +193,9 @@ const Case kCases[] = {
     {"Depthwise5x5ValidStride2", Conv({K::DepthwiseConv2D, 12, 11, 8, 1, 5, 5, 2, P::Valid})},
     {"DepthwiseMultiplier2", Conv({K::DepthwiseConv2D, 5, 6, 3, 2, 3, 3, 1, P::Same})},
     {"DepthwiseMultiplier3NoBias", Conv({K::DepthwiseConv2D, 4, 5, 5, 3, 3, 3, 2, P::Same, A::None, 1, false})},
+    // Outputs large enough to be drawn one slice at a time.
+    {"Conv1x1LargeSliceBySlice", Conv({K::Conv2D, 64, 128, 5, 6, 1, 1, 1, P::Valid, A::Relu})},
+    {"Depthwise3x3LargeSliceBySlice", Conv({K::DepthwiseConv2D, 64, 130, 6, 1, 3, 3, 1, P::Same, A::Relu6})},
     {"TransposeConv2x2Stride2Same", Conv({K::TransposeConvBias, 5, 4, 6, 3, 2, 2, 2, P::Same})},
     {"TransposeConv3x3Stride2Same", Conv({K::TransposeConvBias, 5, 5, 4, 5, 3, 3, 2, P::Same})},
     {"TransposeConv4x4Stride2Valid", Conv({K::TransposeConvBias, 3, 4, 5, 2, 4, 4, 2, P::Valid})},
@@ -235,6 +238,11 @@ const Case kCases[] = {
          int t = AddConv(b, x, {K::DepthwiseConv2D, 6, 5, 9, 1, 3, 3, 1, P::Same});
          t = b.Add(Op(K::Relu), {t}, {1, 6, 5, 9});
          b.Add(Op(K::Add), {x, t}, {1, 6, 5, 9});
+     }},
+    {"ConvThenConstantResidualAdd",
+     [](GraphBuilder& b) {
+         const int t = AddConv(b, b.Input({1, 5, 6, 7}), {K::Conv2D, 5, 6, 7, 6, 3, 3, 1, P::Same, A::Relu});
+         b.Add(Op(K::Add, P::Valid, 1, A::Relu6), {t, b.Constant({1, 5, 6, 6}, 3.0f)}, {1, 5, 6, 6});
      }},
     {"ReluReadTwice",
      [](GraphBuilder& b) {
@@ -343,6 +351,10 @@ TEST(GpuNetwork, FoldsActivationsAndResidualAdditionsIntoThePassBeforeUnlessItsO
     GraphBuilder residual(1u);
     Named("DepthwiseReluThenResidualAdd").build(residual);
     ASSERT_TRUE(gpu.Prepare(residual.Graph())) << gpu.Error();
+    EXPECT_EQ(gpu.PassCount(), 1u);
+    GraphBuilder constantAddend(1u);
+    Named("ConvThenConstantResidualAdd").build(constantAddend);
+    ASSERT_TRUE(gpu.Prepare(constantAddend.Graph())) << gpu.Error();
     EXPECT_EQ(gpu.PassCount(), 1u);
     GraphBuilder readTwice(1u);
     Named("ReluReadTwice").build(readTwice);

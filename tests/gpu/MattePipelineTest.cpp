@@ -58,7 +58,7 @@ TEST_F(MattePipelineTest, ModelInputStretchesTheContentUprightWithNothingInAlpha
         return v > 0.25f ? Rgba{0.5f, 0, 0, 0.5f} : Rgba{0, 0, 1, 1};
     });
     const host::GlStateSnapshot before = host::GlStateSnapshot::Capture();
-    pipeline_.DrawModelInput(quad_, input.Id(), 1.0f, 0.5f, 32, 8);
+    pipeline_.DrawModelInput(quad_, input.Id(), 32, 8);
     EXPECT_EQ(before.Differences(host::GlStateSnapshot::Capture(), true), "");
     const rig::Field in = rig::ReadTexture(pipeline_.ModelInput());
     ASSERT_EQ(in.width, kModelW);
@@ -73,10 +73,23 @@ TEST_F(MattePipelineTest, ModelInputStretchesTheContentUprightWithNothingInAlpha
     EXPECT_EQ(bottom[3], 0.0f);
 }
 
+// As the model's own runtime takes its input: one bilinear sample at each model texel's centre,
+// no average over the texel's footprint.
+TEST_F(MattePipelineTest, ModelInputIsOneBilinearSamplePerTexelAsTheModelsRuntimeTakesIt) {
+    // Four picture columns per model texel, every fourth one bright: a texel's centre falls
+    // halfway between a bright column and a dark one (an average would give a quarter).
+    FloatTexture input(4 * kModelW, kModelH, [](float u, float) {
+        return static_cast<int>(u * 4 * kModelW) % 4 == 1 ? Rgba{1, 1, 1, 1} : Rgba{0, 0, 0, 1};
+    });
+    pipeline_.DrawModelInput(quad_, input.Id(), 4 * kModelW, kModelH);
+    const rig::Field in = rig::ReadTexture(pipeline_.ModelInput());
+    for (int x = 0; x < kModelW; ++x) EXPECT_NEAR(in.At(x, kModelH / 2)[0], 0.5f, 1e-3f) << x;
+}
+
 TEST_F(MattePipelineTest, ModelInputOfNotANumberOrHugeValuesStaysInRange) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     FloatTexture input(4, 4, [&](float u, float) { return u < 0.5f ? Rgba{nan, nan, nan, nan} : Rgba{9, 9, 9, 9}; });
-    pipeline_.DrawModelInput(quad_, input.Id(), 1.0f, 1.0f, 1, 1);
+    pipeline_.DrawModelInput(quad_, input.Id(), 1, 1);
     const rig::Field in = rig::ReadTexture(pipeline_.ModelInput());
     for (float value : in.texels) {
         EXPECT_FALSE(std::isnan(value));
@@ -177,7 +190,7 @@ protected:
         matte::RawSettings raw;
         raw.edgeRefine = edgeRefine;
         const matte::MatteSettings settings = matte::SanitiseSettings(raw);
-        pipeline_.DrawModelInput(quad_, picture.Id(), 1.0f, 1.0f, kW, 16);
+        pipeline_.DrawGuide(quad_, picture.Id(), 1.0f, 1.0f, kW, 16);
         // The coarse probability: a ramp from 1 at u = 0.34 to 0 at u = 0.46, two model texels.
         FloatTexture p(kModelW, kModelH, [](float u, float) {
             return Rgba{std::clamp((0.46f - u) / 0.12f, 0.0f, 1.0f), 0, 0, 1};
@@ -188,6 +201,7 @@ protected:
         program_.SetVec2("maxUV", 1.0f, 1.0f);
         program_.SetFloat("edgeRefine", settings.edgeRefine);
         program_.SetInt("outputMode", outputMode);
+        program_.SetBool("hasMatte", true);
         ffgl::DrawQuadInto(target_, quad_, program_,
                            {{"inputTexture", 0, picture.Id()}, {"coefficients", 1, pipeline_.Coefficients()}});
         const rig::Field out = rig::ReadTexture(target_.Texture());

@@ -4,21 +4,28 @@
 // Calls through GLEW's shared function pointers are recorded by swapping the pointers; the
 // core entry points the library links directly (glFinish, glReadPixels, glGetTexImage) reach
 // the __wrap_ functions below, which the test program is linked to call instead (ld --wrap).
-// Only calls made inside plugMain count: the host's own read of its output does not.
+// Only calls made inside plugMain count: the host's own read of its output does not. And NX7
+// Alpha added with the driver's shader cache empty builds its network in the background of the
+// frames: its first frame compiles and draws none of it, and nobody is matted until it is built.
 #include "ffgl/Dispatch.h"
 #include "ffgl/gl/Gl.h"
 #include "host/EglContext.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
+#include "host/render/PictureSource.h"
+#include "host/render/PremultipliedAlpha.h"
 #include "matte/AlphaEffect.h"
 #include "tests/gpu/GlewHook.h"
+#include "tests/gpu/ScopedEnvironment.h"
 #include "tests/gpu/ScopedFactory.h"
+#include "tests/gpu/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -246,6 +253,84 @@ TEST(NoStall, AlphaFramesNeverWaitForTheGpu) {
             EXPECT_EQ(log.mappings, 0);
         }
     }
+}
+
+// Shader compilations, program links and the programs drawn with inside plugMain.
+class BuildLog {
+public:
+    BuildLog() { active_ = this; }
+    ~BuildLog() { active_ = nullptr; }
+    BuildLog(const BuildLog&) = delete;
+    BuildLog& operator=(const BuildLog&) = delete;
+
+    void Reset() {
+        compiles = links = 0;
+        used.clear();
+    }
+
+    int compiles = 0;
+    int links = 0;
+    std::set<GLuint> used;
+
+private:
+    static void GLAPIENTRY Compile(GLuint shader) {
+        if (Log().insidePlugin > 0) ++active_->compiles;
+        active_->compile_.Original()(shader);
+    }
+    static void GLAPIENTRY Link(GLuint program) {
+        if (Log().insidePlugin > 0) ++active_->links;
+        active_->link_.Original()(program);
+    }
+    static void GLAPIENTRY Use(GLuint program) {
+        if (Log().insidePlugin > 0 && program != 0) active_->used.insert(program);
+        active_->use_.Original()(program);
+    }
+    static BuildLog* active_;
+    GlewHook<PFNGLCOMPILESHADERPROC> compile_{__glewCompileShader, &Compile};
+    GlewHook<PFNGLLINKPROGRAMPROC> link_{__glewLinkProgram, &Link};
+    GlewHook<PFNGLUSEPROGRAMPROC> use_{__glewUseProgram, &Use};
+};
+
+BuildLog* BuildLog::active_ = nullptr;
+
+TEST(NoStall, AlphaAddedWithAnEmptyShaderCacheBuildsItsNetworkAfterItsFirstFrame) {
+    const ScopedEnvironment noCache("MESA_SHADER_CACHE_DISABLE", "true");
+    const ScopedFactory factory(&matte::CreateAlphaEffect);
+    host::EglContext context;
+    host::LoadedPlugin plugin(&RecordingPlugMain);
+    constexpr uint32_t kWidth = 64, kHeight = 48;
+    Log() = StallLog{};
+    BuildLog log;
+    host::PluginInstance instance(plugin, kWidth, kHeight);
+    // The effect's own passes (output, model input, guide, smoothing, coefficients), not the
+    // network's.
+    EXPECT_LE(log.links, 5);
+
+    log.Reset();
+    host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
+    render::Premultiply(photo);
+    const host::Picture first = instance.Process(photo);
+    EXPECT_EQ(log.compiles, 0);
+    EXPECT_EQ(log.links, 0);
+    EXPECT_EQ(log.used.size(), 1u) << "the output pass alone draws";
+    for (size_t i = 3; i < first.rgba.size(); i += 4) ASSERT_EQ(first.rgba[i], 0) << "nobody is matted yet";
+
+    // Then a few programs a frame, until the network mattes the astronaut.
+    int frames = 1, buildFrames = 0, links = 0, mostLinks = 0;
+    long alpha = 0;
+    constexpr int kMaxFrames = 400;
+    for (; frames < kMaxFrames && alpha == 0; ++frames) {
+        log.Reset();
+        const host::Picture out = instance.Process(photo);
+        buildFrames += log.links > 0;
+        links += log.links;
+        mostLinks = std::max(mostLinks, log.links);
+        for (size_t i = 3; i < out.rgba.size(); i += 4) alpha += out.rgba[i];
+    }
+    EXPECT_LT(frames, kMaxFrames) << "the network never became ready";
+    EXPECT_GT(buildFrames, 1);
+    EXPECT_LT(mostLinks, links) << "the programs were built over several frames";
+    instance.Close();
 }
 
 }  // namespace

@@ -25,20 +25,6 @@ NetTensor Ramp(std::array<int, 4> shape) {
     return t;
 }
 
-TEST(CpuNetworkPadding, SamePutsTheSmallerHalfBeforeAndValidNone) {
-    EXPECT_EQ(net::PaddingBefore(4, 4, 2, 1, 1), 0);  // total 1: nothing before, one after
-    EXPECT_EQ(net::PaddingBefore(5, 5, 3, 1, 1), 1);  // total 2
-    EXPECT_EQ(net::PaddingBefore(8, 4, 3, 2, 1), 0);  // stride 2 on an even size: total 1
-    EXPECT_EQ(net::PaddingBefore(9, 5, 3, 2, 1), 1);  // on an odd size: total 2
-    EXPECT_EQ(net::PaddingBefore(8, 8, 3, 1, 2), 2);  // dilation 2: a 5-tap window
-    EXPECT_EQ(net::PaddingBefore(7, 3, 2, 2, 1), 0);  // VALID output size: no padding
-    EXPECT_EQ(net::TransposeOutputSize(4, 2, 2, NetPadding::Same), 8);
-    EXPECT_EQ(net::TransposeOutputSize(5, 2, 2, NetPadding::Same), 9);  // an odd size is not doubled
-    EXPECT_EQ(net::TransposeOutputSize(5, 3, 2, NetPadding::Same), 9);
-    EXPECT_EQ(net::TransposePaddingBefore(5, 3, 2, NetPadding::Same), 1);
-    EXPECT_EQ(net::TransposeOutputSize(3, 4, 2, NetPadding::Valid), 8);
-}
-
 TEST(CpuNetworkConv, SameStrideTwoOnAnEvenSizeStartsAtTheFirstValueAndPadsAfter) {
     // A 2x2 sum over a 4x4 ramp with stride 2 and a 3x3 filter of ones at SAME: the windows
     // start at rows and columns 0 and 2 (total padding 1, all of it after).
