@@ -715,13 +715,17 @@ float edgeMag( vec2 uv, float r )
 // leaves as a guarded premultiplied value.
 vec4 finish( vec3 col, float alpha, vec2 uv, vec4 o )
 {
-    vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
 #ifdef FX_OFF_VOLUME_3D
-    vec3 c = mix( orig, clamp( col, 0.0, 1.0 ), Mix );
+    vec3 c = clamp( col, 0.0, 1.0 );
 #else
-    vec3 c = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
+    vec3 c = clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 );
 #endif
-    float aa = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
+    float aa = clamp( alpha, 0.0, 1.0 );
+#ifndef FX_OFF_MIX
+    vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
+    c = mix( orig, c, Mix );
+    aa = mix( o.a, aa, Mix );
+#endif
     return safePM( vec4( c * aa, aa ) );
 }
 
@@ -813,11 +817,20 @@ const vec3 IRON[16] = vec3[16](
     vec3( 0.973, 0.869, 0.323 )
 );
 
+// Stops i and i + 1 are picked by comparisons with constant indices: a constant array read at
+// an index that differs from pixel to pixel is a memory gather on software renderers.
 vec3 IRON_at( float x )
 {
     float f = clamp( x, 0.0, 1.0 ) * 15.0;
     int i = min( int( f ), 14 );
-    return mix( IRON[i], IRON[i + 1], f - float( i ) );
+    vec3 lo = IRON[0];
+    vec3 hi = IRON[1];
+    for ( int k = 1; k < 15; ++k )
+    {
+        lo = i >= k ? IRON[k] : lo;
+        hi = i >= k ? IRON[k + 1] : hi;
+    }
+    return mix( lo, hi, f - float( i ) );
 }
 
 vec3 ironbow( float x ) { return IRON_at( x ); }
