@@ -6,7 +6,12 @@
 
 vec3 S( vec2 p ) { return srcRGB( p ); }
 
-float LU( vec2 p ) { return luma( srcRGB( p ) ); }
+// The luma of the straight colour, with one division by alpha instead of one per channel.
+float LU( vec2 p )
+{
+    vec4 c = srcPM( p );
+    return c.a > 1e-4 ? luma( c.rgb ) / c.a : 0.0;
+}
 
 float contrastF( float v, float c )
 {
