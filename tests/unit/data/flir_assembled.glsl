@@ -1161,9 +1161,9 @@ float bodyLabel( Hud H, int i )
 // would take heads nearly on top of each other), so the text is set up once, not per body.
 // The loop runs to the body count, not to MAXB with a break: a loop of constant length is
 // unrolled by the compiler, and a renderer without real branches then works through all
-// MAXB bodies for every pixel. The plugin draws this into a layer of its own every frame,
-// only near the bodies (FX_BODY_INK_PASS, with FX_HUD_LAYER_PASS), and the main pass reads
-// it back.
+// MAXB bodies for every pixel. The plugin draws this into the HUD layer's green channel every
+// frame, only near the bodies (FX_BODY_INK_PASS, with FX_HUD_LAYER_PASS), and the main pass
+// reads it back with the static strokes.
 float trackedBodies( Hud H )
 {
     float ink = 0.0;
@@ -1204,8 +1204,8 @@ Hud hudFrame()
 
 // Coverage of the HUD's white strokes but the tracked bodies' (collected by maximum, not
 // limited to 1): all the layout and text reads of the HUD, and it changes only with the texts,
-// Text_Size and the frame size. The plugin draws it into a layer of its own when one of those
-// changes (FX_HUD_LAYER_PASS) and the main pass reads it back.
+// Text_Size and the frame size. The plugin draws it into the red channel of a layer of its own
+// when one of those changes (FX_HUD_LAYER_PASS) and the main pass reads it back.
 float staticInk( Hud H )
 {
     TextHits text = noText();
@@ -1223,17 +1223,17 @@ float staticInk( Hud H )
 }
 
 #ifndef FX_HUD_LAYER_PASS
-uniform sampler2D hudLayerTex;  // staticInk in r, at the size of this draw
-uniform float hudLayerOn;       // 0 when no layer could be made: the static strokes are left out
-uniform sampler2D bodyInkTex;   // trackedBodies in r, at the size of this draw
-uniform float bodyInkOn;        // 0 when no body is drawn (or no layer could be made)
+uniform sampler2D hudLayerTex;  // staticInk in r, trackedBodies in g, at the size of this draw
+uniform float hudLayerOn;       // 0 when no layer could be made: the strokes are left out
 
-// A layer's coverage under this pixel; 0 while it is off.
-float inkOf( sampler2D layer, float on )
+// The layer's coverage under this pixel, static strokes and bodies alike, in one read; 0 while
+// it is off.
+float layerInk()
 {
-    if ( on < 0.5 ) return 0.0;
-    ivec2 size = textureSize( layer, 0 );
-    return texelFetch( layer, clamp( ivec2( fxUV0 / maxUV * vec2( size ) ), ivec2( 0 ), size - 1 ), 0 ).r;
+    if ( hudLayerOn < 0.5 ) return 0.0;
+    ivec2 size = textureSize( hudLayerTex, 0 );
+    vec2 ink = texelFetch( hudLayerTex, clamp( ivec2( fxUV0 / maxUV * vec2( size ) ), ivec2( 0 ), size - 1 ), 0 ).rg;
+    return max( ink.r, ink.g );
 }
 
 // The whole HUD as one premultiplied layer, in drawing order.
@@ -1243,7 +1243,7 @@ vec4 hudLayer()
     vec4 hud = over( titleLogo( H ), vec4( 0.0 ) );
     hud = over( recDot( H ), hud );
     hud = over( colourScale( H ), hud );
-    float ink = max( inkOf( hudLayerTex, hudLayerOn ), inkOf( bodyInkTex, bodyInkOn ) );
+    float ink = layerInk();
     // Where strokes add (cross-hair over ring, tick over baseline) the white stays a coverage.
     return over( vec4( vec3( 0.93 ), 1.0 ) * min( ink, 1.0 ) * HUD, hud );
 }
@@ -1276,7 +1276,7 @@ void natureMain()
 void fxMainNX7()
 {
 #if defined( FX_BODY_INK_PASS )
-    fragColor = vec4( trackedBodies( hudFrame() ), 0.0, 0.0, 1.0 );
+    fragColor = vec4( 0.0, trackedBodies( hudFrame() ), 0.0, 1.0 );
 #elif defined( FX_HUD_LAYER_PASS )
     fragColor = vec4( staticInk( hudFrame() ), 0.0, 0.0, 1.0 );
 #else
