@@ -65,6 +65,7 @@ std::string IMAG_FLIR::MainProgramVariant() const {
     if (!(ParamValueOr("HUD", 1.0f) > 0.0f)) defines += "#define FX_OFF_HUD\n";
     if (ParamValueOr("Volume_3D", 0.0f) <= 0.001f) defines += "#define FX_OFF_VOLUME_3D\n";
     if (ParamValueOr("Mix", 1.0f) == 1.0f) defines += "#define FX_OFF_MIX\n";
+    if (!(ParamValueOr("Edge", 0.5f) > 0.0f)) defines += "#define FX_OFF_EDGE_GLOW\n";
     return defines;
 }
 

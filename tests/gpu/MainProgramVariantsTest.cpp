@@ -129,12 +129,12 @@ TEST_F(MainProgramVariants, EverySettingDrawsTheFullProgramsFrame) {
         {"logo with text", {{"Logo_Place", 1.0f}}},
         {"logo off, no inertia", {{"Logo_Place", 0.0f}, {"Inertia", 0.0f}}},
         {"logo centred, luma key", {{"Logo_Place", 6.0f}, {"Mask_Source", 1.0f}}},
-        {"blend with the input", {{"Mix", 0.5f}}},
+        {"blend with the input, no edge glow", {{"Mix", 0.5f}, {"Edge", 0.0f}}},
         {"logo loaded, top left", {}, logo},
         {"logo loaded, with text", {{"Logo_Place", 1.0f}}, logo},
     };
-    const Settings defaults = {{"HUD", 1.0f},        {"Studio_3D", 0.0f}, {"Volume_3D", 0.0f},  {"Mix", 1.0f},
-                               {"Logo_Place", 2.0f}, {"Inertia", 1.0f},   {"Mask_Source", 0.0f}};
+    const Settings defaults = {{"HUD", 1.0f},        {"Studio_3D", 0.0f}, {"Volume_3D", 0.0f},   {"Mix", 1.0f},
+                               {"Logo_Place", 2.0f}, {"Inertia", 1.0f},   {"Mask_Source", 0.0f}, {"Edge", 0.5f}};
     constexpr int kFramesEach = 2;
     ExpectSameFrames(
         kFramesEach * static_cast<int>(std::size(cases)),

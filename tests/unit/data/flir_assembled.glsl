@@ -1261,8 +1261,10 @@ void natureMain()
     float v = contrastF( 0.6 * L + 0.45 * m, Contrast );
     vec3 col = ironbow( v );
     float glow = Edge * 0.4 * m;
+#ifndef FX_OFF_EDGE_GLOW
     if ( glow > 0.0 )
         col += ironbow( 0.9 ) * fxSmoothstep( 0.15, 0.5, edgeMag( uv, 1.5 ) ) * glow;
+#endif
     float alpha = max( max( a, m ), Background );
 #ifndef FX_OFF_HUD
     if ( HUD > 0.0 )
