@@ -33,16 +33,29 @@
 // 1920 x 1080 for the ratio, with the number of distinct programs the network needs, then a
 // table of its operator groups, each pass timed on its own (a glFinish after every pass).
 //
-// Usage: nx7_frame_bench [frames] [stages|shapes|network|alpha]   (default 20 frames, after 3
-// warm-up frames per case; each mode prints its figures alone)
+// With "compare BEFORE AFTER", two NX7 FLIR plugin files (say, the main branch's build and this
+// one) on the "flir" frame in alternating blocks, loaded as a host loads them: AFTER against
+// BEFORE, and the share saved. With "chain", NX7 Alpha's output as NX7 FLIR's input, both frames
+// as one figure against the iron mapping.
+//
+// Usage: nx7_frame_bench [frames] [stages|shapes|network|alpha|chain|costs|counts|compare BEFORE AFTER]
+// With "costs", the cost table of the user guide (see PrintCosts); "counts" counts it without
+// timing anything.
+// (default 20 frames, after 3 warm-up frames per case; each mode prints its figures alone;
+// for compare, chain and costs, frames counts the alternating rounds)
+#include "bench/CostTable.h"
+#include "bench/ShaderReads.h"
 #include "embedded/EmbeddedResource.h"
+#include "ffgl/ParamOption.h"
 #include "ffgl/gl/GlewLoader.h"
+#include "ffgl/gl/OffscreenTarget.h"
 #include "ffgl/gl/ScreenQuad.h"
 #include "ffgl/gl/ShaderProgram.h"
 #include "framework/CopyPass.h"
 #include "framework/FXBase.h"
 #include "host/EglContext.h"
 #include "host/HostTexture.h"
+#include "host/LoadedPlugin.h"
 #include "host/OutputFramebuffer.h"
 #include "host/Picture.h"
 #include "matte/AlphaEffect.h"
@@ -54,6 +67,7 @@
 
 #include <time.h>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +77,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -424,6 +439,384 @@ Ratio InterleavedRatio(HostSide& host, const ffgl::ScreenQuad& quad, int rounds)
 void Print(const char* name, const Timing& timing, const char* note) {
     std::printf("%-10s %8.1f ms/frame %8.1f CPU ms/frame   %s\n", name, timing.total / timing.frames,
                 timing.cpu / timing.frames, note);
+}
+
+// An FFGL plugin file driven through its plugMain as a host drives it, without the test host's
+// read-back and state checks, which would be timed with the frames.
+class LibraryEffect {
+public:
+    LibraryEffect(const std::string& path, FrameSize size) : plugin_(path) {
+        const ffgl::Viewport viewport{0, 0, size.width, size.height};
+        const ffgl::Mixed result = plugin_.Entry().CallPointer(ffgl::kInstantiateGL, &viewport);
+        Require(!host::PluginEntry::IsFail(result) && result.ptr != nullptr, ("instantiate " + path).c_str());
+        instance_ = result.ptr;
+    }
+    ~LibraryEffect() { plugin_.Entry().CallValue(ffgl::kDeinstantiateGL, 0, instance_); }
+    LibraryEffect(const LibraryEffect&) = delete;
+    LibraryEffect& operator=(const LibraryEffect&) = delete;
+
+    void Set(const Setting& setting) {
+        const ffgl::SetParameterStruct set{plugin_.Parameters().Get(setting.name).index,
+                                           ffgl::MixedFromFloat(setting.value)};
+        plugin_.Entry().Require(ffgl::kSetParameter, ffgl::MixedFromPtr(&set), instance_, setting.name);
+    }
+    void Frame(const ffgl::TextureRecord& record, int frame) {
+        double seconds = 1.0 + frame * kFrameSeconds;
+        plugin_.Entry().Require(ffgl::kSetTime, ffgl::MixedFromPtr(&seconds), instance_, "set time");
+        ffgl::TextureRecord input = record;
+        ffgl::TextureRecord* inputs[1] = {&input};
+        GLint hostFbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &hostFbo);
+        const ffgl::ProcessOpenGLStruct gl{1, inputs, static_cast<uint32_t>(hostFbo)};
+        plugin_.Entry().Require(ffgl::kProcessOpenGL, ffgl::MixedFromPtr(&gl), instance_, "process");
+    }
+
+private:
+    host::LoadedPlugin plugin_;
+    void* instance_ = nullptr;
+};
+
+// Warm-up long enough for a plugin file's main program variant, built in the background where it
+// cannot be watched from outside, to draw: at least this many seconds of frames.
+constexpr double kLibraryWarmUpSeconds = 5.0;
+
+void WarmUp(HostSide& host, const DrawFrame& draw) {
+    const Clock::time_point start = Clock::now();
+    Timing ignored;
+    for (int i = 0; i < kWarmUpFrames || MillisecondsSince(start) < kLibraryWarmUpSeconds * 1000.0; ++i)
+        TimeFrame(host, i, draw, ignored);
+}
+
+// Two builds of NX7 FLIR, each a plugin file, on the goal's frame in alternating blocks: the second
+// against the first.
+void PrintCompare(HostSide& host, const std::string& before, const std::string& after, int rounds) {
+    LibraryEffect a(before, host.size), b(after, host.size);
+    for (const Setting& setting : kGoalSettings) {
+        a.Set(setting);
+        b.Set(setting);
+    }
+    int frameA = 0, frameB = 0;
+    const DrawFrame drawA = [&](const ffgl::TextureRecord& record, Timing&) { a.Frame(record, frameA++); };
+    const DrawFrame drawB = [&](const ffgl::TextureRecord& record, Timing&) { b.Frame(record, frameB++); };
+    WarmUp(host, drawA);
+    WarmUp(host, drawB);
+    const Alternation alternation = Alternate(host, drawA, drawB, rounds);
+    std::printf("\nthe whole NX7 FLIR frame at %ux%u, Scope \"Person\", two plugin files in alternating blocks\n",
+                host.size.width, host.size.height);
+    Print("before", alternation.iron, before.c_str());
+    Print("after", alternation.effect, after.c_str());
+    std::printf("%-10s %8.3fx          %8.3fx            after / before (median of %d rounds)\n", "",
+                alternation.ratio.wall, alternation.ratio.cpu, rounds);
+    std::printf("%-10s %8.1f %%          %8.1f %%            saved\n", "", 100.0 * (1.0 - alternation.ratio.wall),
+                100.0 * (1.0 - alternation.ratio.cpu));
+}
+
+// NX7 Alpha's output as NX7 FLIR's input, as a VJ chains them: both frames timed as one against
+// the iron mapping, in alternating blocks.
+void PrintChain(HostSide& host, const ffgl::ScreenQuad& quad, int rounds) {
+    const ffgl::Viewport viewport{0, 0, host.size.width, host.size.height};
+    IronMapping iron;
+    matte::AlphaEffect alpha;
+    Steady<IMAG_FLIR> flir;
+    Apply(flir, kGoalSettings);
+    Require(alpha.InitGL(viewport) == ffgl::kSuccess, "NX7 Alpha");
+    Require(flir.InitGL(viewport) == ffgl::kSuccess, "NX7 FLIR");
+    ffgl::OffscreenTarget between;
+    Require(between.Create(GLsizei(host.size.width), GLsizei(host.size.height), GL_RGBA8), "chain target");
+    const ffgl::TextureRecord betweenRecord{host.size.width, host.size.height, host.size.width, host.size.height,
+                                            between.Texture()};
+    int frame = 0;
+    const DrawFrame drawIron = [&](const ffgl::TextureRecord& record, Timing&) { iron.Draw(quad, record); };
+    const DrawFrame drawChain = [&](const ffgl::TextureRecord& record, Timing&) {
+        GLint hostFbo = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &hostFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, between.Fbo());
+        glClear(GL_COLOR_BUFFER_BIT);
+        Require(ProcessFrame(alpha, record, frame) == ffgl::kSuccess, "NX7 Alpha frame");
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(hostFbo));
+        Require(ProcessFrame(flir, betweenRecord, frame++) == ffgl::kSuccess, "NX7 FLIR frame");
+    };
+    Measure(host, 1, drawChain, [&] { return flir.Settled(); });  // warm-up
+    const Alternation alternation = Alternate(host, drawIron, drawChain, rounds);
+    between.Release();
+    flir.DeInitGL();
+    alpha.DeInitGL();
+    std::printf(
+        "\nthe chain NX7 Alpha -> NX7 FLIR (Scope \"Person\") at %ux%u, in alternating blocks with the iron "
+        "mapping\n",
+        host.size.width, host.size.height);
+    Print("iron", alternation.iron, "single-pass iron palette on luma");
+    Print("chain", alternation.effect, "NX7 Alpha then NX7 FLIR, one frame of each");
+    std::printf("%-10s %8.1fx          %8.1fx            times the iron mapping (median of %d)\n", "",
+                alternation.ratio.wall, alternation.ratio.cpu, rounds);
+}
+
+// ---------------------------------------------------------------- cost table
+// What a frame costs, counted while it is drawn: draws (passes), texture reads per output pixel
+// (each draw's program's reads per pixel, from its text, times the pixels of its viewport) and
+// the memory of the textures drawn into. The draw and delete calls GLEW does not reach are
+// wrapped at link time (__wrap_); the others go through GLEW's pointers.
+class FrameCounter {
+public:
+    FrameCounter() { active_ = this; }
+    ~FrameCounter() { active_ = nullptr; }
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+
+    // Counting is on between StartFrames and StopFrames; targets are collected all along.
+    void StartFrames() {
+        counting_ = true;
+        draws_ = 0;
+        readPixels_ = 0.0;
+        frames_ = 0;
+    }
+    void EndFrame() { ++frames_; }
+    void StopFrames() { counting_ = false; }
+    double Passes() const { return frames_ ? double(draws_) / frames_ : 0.0; }
+    double ReadsPerPixel(double outputPixels) const { return frames_ ? readPixels_ / frames_ / outputPixels : 0.0; }
+    // Bytes of every texture drawn into since the counter was made that still exists.
+    double TargetBytes() const {
+        double bytes = 0.0;
+        for (GLuint texture : targets_) {
+            if (!glIsTexture(texture)) continue;
+            GLint width = 0, height = 0, bits = 0;
+            glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_HEIGHT, &height);
+            for (GLenum size : {GL_TEXTURE_RED_SIZE, GL_TEXTURE_GREEN_SIZE, GL_TEXTURE_BLUE_SIZE, GL_TEXTURE_ALPHA_SIZE,
+                                GL_TEXTURE_DEPTH_SIZE}) {
+                GLint channel = 0;
+                glGetTextureLevelParameteriv(texture, 0, size, &channel);
+                bits += channel;
+            }
+            bytes += double(width) * height * bits / 8.0;
+        }
+        return bytes;
+    }
+
+    static void Draw() {
+        if (active_) active_->OnDraw();
+    }
+    static void Deleted(GLsizei count, const GLuint* textures) {
+        if (!active_) return;
+        for (GLsizei i = 0; i < count; ++i) active_->targets_.erase(textures[i]);
+    }
+
+private:
+    static void GLAPIENTRY DrawInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) {
+        Draw();
+        active_->drawInstanced_.Original()(mode, first, count, instances);
+    }
+    static void GLAPIENTRY Attach(GLenum target, GLenum attachment, GLenum textarget, GLuint texture, GLint level) {
+        if (texture != 0) active_->targets_.insert(texture);
+        active_->attach_.Original()(target, attachment, textarget, texture, level);
+    }
+    static void GLAPIENTRY Source(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+        std::string& text = active_->shaderTexts_[shader];
+        text.clear();
+        for (GLsizei i = 0; i < count; ++i)
+            text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
+        active_->shaderSource_.Original()(shader, count, strings, lengths);
+    }
+    static void GLAPIENTRY AttachShader(GLuint program, GLuint shader) {
+        GLint type = 0;
+        active_->reads_.erase(program);
+        active_->attachShader_.Original()(program, shader);
+        glGetShaderiv(shader, GL_SHADER_TYPE, &type);
+        if (type == GL_FRAGMENT_SHADER) active_->fragmentTexts_[program] = active_->shaderTexts_[shader];
+    }
+
+    void OnDraw() {
+        if (!counting_) return;
+        ++draws_;
+        GLint program = 0;
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        readPixels_ += double(ReadsOf(GLuint(program))) * viewport[2] * viewport[3];
+    }
+    int ReadsOf(GLuint program) {
+        const auto known = reads_.find(program);
+        if (known != reads_.end()) return known->second;
+        return reads_[program] = std::max(0, bench::TextureReadsPerPixel(fragmentTexts_[program]));
+    }
+
+    static FrameCounter* active_;
+    GlewHook<PFNGLDRAWARRAYSINSTANCEDPROC> drawInstanced_{__glewDrawArraysInstanced, &DrawInstanced};
+    GlewHook<PFNGLFRAMEBUFFERTEXTURE2DPROC> attach_{__glewFramebufferTexture2D, &Attach};
+    GlewHook<PFNGLSHADERSOURCEPROC> shaderSource_{__glewShaderSource, &Source};
+    GlewHook<PFNGLATTACHSHADERPROC> attachShader_{__glewAttachShader, &AttachShader};
+    std::map<GLuint, std::string> shaderTexts_;
+    std::map<GLuint, std::string> fragmentTexts_;
+    std::map<GLuint, int> reads_;
+    std::set<GLuint> targets_;
+    bool counting_ = false;
+    long draws_ = 0;
+    double readPixels_ = 0.0;
+    int frames_ = 0;
+};
+
+FrameCounter* FrameCounter::active_ = nullptr;
+
+// A plugin of the cost table, built in this process, settled on its main program variant.
+std::unique_ptr<CFFGLPlugin> MakeCostPlugin(const std::string& name) {
+    if (name == "NX7 FLIR") return std::make_unique<Steady<IMAG_FLIR>>();
+    if (name == "NX7 Alpha") return std::make_unique<matte::AlphaEffect>();
+    throw std::runtime_error("no plugin " + name + " in this bench");
+}
+
+// NX7 Alpha has no program variants to wait for.
+bool Settled(CFFGLPlugin& plugin) {
+    const auto* flir = dynamic_cast<Steady<IMAG_FLIR>*>(&plugin);
+    return !flir || flir->Settled();
+}
+
+// Sets a parameter as the render tool would: an option by its label, a file by its path (relative
+// ones from the source folder), anything else by its number.
+void ApplyCost(CFFGLPlugin& plugin, const std::vector<bench::CostSetting>& settings) {
+    auto& effect = static_cast<ffglqs::Plugin&>(plugin);
+    const auto& params = effect.GetParams();
+    for (const bench::CostSetting& setting : settings) {
+        const auto param = effect.FindParam(setting.param);
+        Require(param != nullptr, setting.param.c_str());
+        const auto index = static_cast<uint32_t>(std::find(params.begin(), params.end(), param) - params.begin());
+        if (param->HoldsText()) {
+            const std::string path = setting.value.empty() || setting.value[0] == '/'
+                                         ? setting.value
+                                         : std::string(NX7_SOURCE_DIR) + "/" + setting.value;
+            Require(plugin.SetTextParameter(index, path.c_str()) == ffgl::kSuccess, setting.param.c_str());
+            continue;
+        }
+        float value = 0.0f;
+        if (const auto* option = dynamic_cast<const ffglqs::ParamOption*>(param.get())) {
+            const auto& elements = option->GetElements();
+            const auto found = std::find_if(elements.begin(), elements.end(),
+                                            [&](const auto& element) { return element.name == setting.value; });
+            Require(found != elements.end(), (setting.param + " " + setting.value).c_str());
+            value = float(found - elements.begin());
+        } else {
+            value = std::stof(setting.value);
+        }
+        plugin.SetFloatParameter(index, value);
+    }
+}
+
+// One instance of a cost table plugin with its settings, warmed up.
+class CostCase {
+public:
+    CostCase(HostSide& host, const bench::CostPlugin& table, const bench::CostRow* row)
+        : plugin_(MakeCostPlugin(table.name)) {
+        ApplyCost(*plugin_, table.plain);
+        if (row) ApplyCost(*plugin_, row->settings);
+        Require(plugin_->InitGL(ffgl::Viewport{0, 0, host.size.width, host.size.height}) == ffgl::kSuccess,
+                table.name.c_str());
+        Measure(host, 1, Draw(), [this] { return Settled(*plugin_); });
+    }
+    ~CostCase() { plugin_->DeInitGL(); }
+    CostCase(const CostCase&) = delete;
+    CostCase& operator=(const CostCase&) = delete;
+
+    DrawFrame Draw() {
+        return [this](const ffgl::TextureRecord& record, Timing&) {
+            Require(ProcessFrame(*plugin_, record, frame_++) == ffgl::kSuccess, "cost table frame");
+        };
+    }
+
+private:
+    std::unique_ptr<CFFGLPlugin> plugin_;
+    int frame_ = 0;
+};
+
+struct CostFigures {
+    double ratio = 0.0;  // process CPU time against the plain frame's
+    double passes = 0.0;
+    double reads = 0.0;
+    double megabytes = 0.0;
+};
+
+// Frames counted per case: enough for NX7 Alpha's network at its longest interval in the table.
+constexpr int kCountedFrames = 4;
+
+// The structure of one case, alone in the process (the shared targets are its own), counted
+// from its creation to its last frame.
+CostFigures CountCase(HostSide& host, const bench::CostPlugin& table, const bench::CostRow* row) {
+    FrameCounter counter;
+    CostFigures figures;
+    CostCase c(host, table, row);
+    const DrawFrame draw = c.Draw();
+    counter.StartFrames();
+    Timing ignored;
+    for (int i = 0; i < kCountedFrames; ++i) {
+        TimeFrame(host, i, draw, ignored);
+        counter.EndFrame();
+    }
+    counter.StopFrames();
+    figures.passes = counter.Passes();
+    figures.reads = counter.ReadsPerPixel(double(host.size.width) * host.size.height);
+    figures.megabytes = counter.TargetBytes() / (1024.0 * 1024.0);
+    return figures;
+}
+
+// Each feature against the plain frame, in alternating blocks of one frame: the median ratio of
+// their process CPU times (the wall clock on a shared machine moves more).
+double TimeAgainstPlain(HostSide& host, CostCase& plain, CostCase& feature, int rounds) {
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        Timing a, b;
+        TimeFrame(host, 2 * r, plain.Draw(), a);
+        TimeFrame(host, 2 * r + 1, feature.Draw(), b);
+        ratios.push_back(b.cpu / a.cpu);
+    }
+    return Median(ratios);
+}
+
+// The cost table: per plugin the plain frame and every feature, at 1920 x 1080 and 3840 x 2160,
+// as a Markdown table between the guide's marker lines (scripts/docs-costs.sh puts it there).
+// With `countOnly` nothing is timed and only 1920 x 1080 is counted, leaving the ratio and 4K
+// columns empty: what the suite checks the guide's copy against in a minute or two.
+void PrintCosts(int rounds, bool countOnly) {
+    const std::vector<FrameSize> sizes =
+        countOnly ? std::vector<FrameSize>{kFullHd} : std::vector<FrameSize>{kFullHd, kUltraHd};
+    for (const bench::CostPlugin& table : bench::CostPlugins()) {
+        std::vector<const bench::CostRow*> rows = {nullptr};
+        for (const bench::CostRow& row : table.rows) rows.push_back(&row);
+        std::vector<std::array<CostFigures, 2>> figures(rows.size());
+        for (size_t s = 0; s < sizes.size(); ++s) {
+            HostSide host(sizes[s]);
+            for (size_t r = 0; r < rows.size(); ++r) {
+                figures[r][s] = CountCase(host, table, rows[r]);
+                std::fprintf(stderr, "%s %ux%u %s counted\n", table.name.c_str(), sizes[s].width, sizes[s].height,
+                             rows[r] ? rows[r]->feature.c_str() : "plain");
+            }
+            if (countOnly) continue;
+            CostCase plain(host, table, nullptr);
+            figures[0][s].ratio = 1.0;
+            for (size_t r = 1; r < rows.size(); ++r) {
+                CostCase feature(host, table, rows[r]);
+                figures[r][s].ratio = TimeAgainstPlain(host, plain, feature, rounds);
+                std::fprintf(stderr, "%s %ux%u %s timed: %.2f\n", table.name.c_str(), sizes[s].width, sizes[s].height,
+                             rows[r]->feature.c_str(), figures[r][s].ratio);
+            }
+        }
+        std::printf("<!-- begin costs: %s -->\n", table.name.c_str());
+        std::printf(
+            "| %s | frame, 1080p | frame, 4K | passes | reads per pixel | target memory, 1080p | "
+            "target memory, 4K |\n",
+            table.name.c_str());
+        std::printf("|---|---|---|---|---|---|---|\n");
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const auto measured = [&](const char* format, double value) {
+                char text[32] = "";
+                if (!countOnly) std::snprintf(text, sizeof text, format, value);
+                return std::string(text);
+            };
+            std::printf(
+                "| %s | %s | %s | %.0f | %.1f | %.0f MB | %s |\n", rows[r] ? rows[r]->feature.c_str() : "plain frame",
+                measured("%.2f\303\227", figures[r][0].ratio).c_str(),
+                measured("%.2f\303\227", figures[r][1].ratio).c_str(), figures[r][0].passes, figures[r][0].reads,
+                figures[r][0].megabytes, measured("%.0f MB", figures[r][1].megabytes).c_str());
+        }
+        std::printf("<!-- end costs: %s -->\n", table.name.c_str());
+    }
 }
 
 // A pass the stage clock knows by the GLSL resource its program was built from.
@@ -885,6 +1278,21 @@ void PrintNetwork(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
 
 }  // namespace
 
+// The core draw and delete calls, which GLEW does not reach, are wrapped at link time for the
+// cost table's counter.
+extern "C" {
+void __real_glDrawArrays(GLenum mode, GLint first, GLsizei count);
+void __real_glDeleteTextures(GLsizei count, const GLuint* textures);
+void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    FrameCounter::Draw();
+    __real_glDrawArrays(mode, first, count);
+}
+void __wrap_glDeleteTextures(GLsizei count, const GLuint* textures) {
+    FrameCounter::Deleted(count, textures);
+    __real_glDeleteTextures(count, textures);
+}
+}
+
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const std::string only = argc > 2 ? argv[2] : "";
@@ -895,6 +1303,10 @@ int main(int argc, char** argv) {
                     reinterpret_cast<const char*>(glGetString(GL_VERSION)), kFullHd.width, kFullHd.height, frames);
         if (only == "stages") {
             PrintStages(frames);
+            return 0;
+        }
+        if (only == "costs" || only == "counts") {
+            PrintCosts(frames, only == "counts");
             return 0;
         }
         if (only == "shapes") {
@@ -911,6 +1323,17 @@ int main(int argc, char** argv) {
         }
         if (only == "alpha") {
             PrintAlpha(host, quad, frames);
+            quad.Release();
+            return 0;
+        }
+        if (only == "chain") {
+            PrintChain(host, quad, frames);
+            quad.Release();
+            return 0;
+        }
+        if (only == "compare") {
+            Require(argc > 4, "compare needs two plugin files: the build before and the build after");
+            PrintCompare(host, argv[3], argv[4], frames);
             quad.Release();
             return 0;
         }

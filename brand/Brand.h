@@ -59,13 +59,20 @@ protected:
 
     void AfterBrandDraw() override { brand_.AfterDraw(); }
 
+    // The logo is resolved before the main program's variant is chosen, which depends on it.
+    void PrepareFrame() override {
+        Base::PrepareFrame();
+        brand_.UpdateLogo(TextOf(this->FindParam("Logo")));
+    }
+
     // Also leaves out of the main program the logo draws that "Logo_Place" switches off,
-    // with the placement rounded as the uniform carries it.
+    // with the placement rounded as the uniform carries it, and both while no logo is loaded.
     std::string MainProgramVariant() const override {
         std::string defines = Base::MainProgramVariant();
         const float placement = std::round(this->ParamValueOr("Logo_Place", BrandLogoSettings{}.placement));
-        if (!(placement == kBrandLogoWithText)) defines += "#define FX_OFF_BRAND_LOGO_WITH_TEXT\n";
-        if (!(placement >= kBrandLogoFirstScreenPlace)) defines += "#define FX_OFF_BRAND_LOGO_SCREEN\n";
+        const bool loaded = brand_.Logo().State().loaded;
+        if (!loaded || !(placement == kBrandLogoWithText)) defines += "#define FX_OFF_BRAND_LOGO_WITH_TEXT\n";
+        if (!loaded || !(placement >= kBrandLogoFirstScreenPlace)) defines += "#define FX_OFF_BRAND_LOGO_SCREEN\n";
         return defines;
     }
 

@@ -33,6 +33,8 @@ public:
 
     const BrandAtlas& Atlas() const { return atlas_; }
     const BrandLogo& Logo() const { return logo_; }
+    // The logo alone brought up to date, earlier in the frame than Update, which then finds it so.
+    void UpdateLogo(std::string_view logoText) { logo_.Update(logoText); }
     // The values the last update sent to the program.
     const BrandUniforms& Uniforms() const { return uniforms_; }
 

@@ -8,7 +8,6 @@ namespace fx {
 
 constexpr GLuint kUnitInput = 0;
 constexpr GLuint kUnitMaskField = 1;
-constexpr GLuint kUnitEffectBodies = 2;  // a second texture of the effect's own
 constexpr GLuint kUnitMotionField = 3;
 constexpr GLuint kUnitPre = 4;
 constexpr GLuint kUnitPhysField = 5;

@@ -12,7 +12,8 @@ bool HudLayer::Build(const std::string& vertexSource, const std::string& fragmen
 }
 
 void HudLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const FXBase::MainDraw& draw,
-                       const std::string& content, const std::function<void(ffgl::ShaderProgram&)>& sendUniforms) {
+                       const std::string& content, const std::function<void(ffgl::ShaderProgram&)>& sendUniforms,
+                       const DrawOnTop& drawOnTop) {
     bool created = false;
     if (!layer_.Ensure(draw, created)) {
         drawnFor_.clear();
@@ -22,14 +23,16 @@ void HudLayer::Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, 
     if (created) drawnFor_.clear();
     std::string drawFor = content;
     drawFor.append(reinterpret_cast<const char*>(&draw), sizeof draw);
-    if (drawFor != drawnFor_) {
+    const bool redraw = drawFor != drawnFor_;
+    if (redraw) {
         sendUniforms(layer_.Program());
-        layer_.SendDraw(draw);
+        InkLayer::SendDraw(layer_.Program(), draw);
         const ffgl::ScopedViewport mainViewport;
         ffgl::DrawQuadInto(layer_.Target(), quad, layer_.Program(), {});
         drawnFor_ = std::move(drawFor);
         ++draws_;
     }
+    if (drawOnTop) drawOnTop(layer_.Target(), redraw);
     layer_.Bind(main);
 }
 

@@ -1,7 +1,7 @@
-// The HUD's static layer: the coverage of the look's white HUD strokes but the tracked
-// bodies' (the texts, frames, marks and scales), drawn into a float target of its own only
-// when what it shows changes, and bound for the main pass, which reads one texel per pixel
-// instead of laying the HUD out for every pixel every frame.
+// The HUD's layer: in red the coverage of the look's white HUD strokes but the tracked bodies'
+// (the texts, frames, marks and scales), drawn only when what it shows changes; in green the
+// tracked bodies' (BodyInkLayer), drawn every frame. Bound for the main pass, which reads one
+// texel per pixel instead of laying the HUD out for every pixel every frame.
 #pragma once
 
 #include "ffgl/gl/ScreenQuad.h"
@@ -17,13 +17,19 @@ public:
 
     // Compiles the layer's program; false leaves none.
     bool Build(const std::string& vertexSource, const std::string& fragmentSource);
+    // What is drawn over the static strokes before the layer is bound: the target, and whether
+    // the strokes were drawn afresh this frame (which leaves green empty).
+    using DrawOnTop = std::function<void(const ffgl::OffscreenTarget& target, bool redrawn)>;
+
     // In the main pass, once the main program's uniforms are set. `content` holds everything
     // the layer shows besides the main draw's size and picture part (`draw`): when any of it
-    // changed, the layer is drawn again, its program's other uniforms set by `sendUniforms`.
-    // Then the layer is bound for the main program ("hudLayerTex"); where no layer could be
-    // made, "hudLayerOn" is 0 and the main program leaves it out.
+    // changed, the static strokes are drawn again, their program's other uniforms set by
+    // `sendUniforms`. Then `drawOnTop` runs and the layer is bound for the main program
+    // ("hudLayerTex"); where no layer could be made, "hudLayerOn" is 0 and the main program
+    // leaves it out.
     void Prepare(ffgl::ShaderProgram& main, const ffgl::ScreenQuad& quad, const FXBase::MainDraw& draw,
-                 const std::string& content, const std::function<void(ffgl::ShaderProgram&)>& sendUniforms);
+                 const std::string& content, const std::function<void(ffgl::ShaderProgram&)>& sendUniforms,
+                 const DrawOnTop& drawOnTop = DrawOnTop());
     // After the main draw: the layer's unit gets back what it held.
     void AfterDraw() { layer_.AfterDraw(); }
     // Program and target (GL context required); the next Prepare draws the layer afresh.

@@ -64,6 +64,8 @@ std::string IMAG_FLIR::MainProgramVariant() const {
     std::string defines = Branded<BlobFX>::MainProgramVariant();
     if (!(ParamValueOr("HUD", 1.0f) > 0.0f)) defines += "#define FX_OFF_HUD\n";
     if (ParamValueOr("Volume_3D", 0.0f) <= 0.001f) defines += "#define FX_OFF_VOLUME_3D\n";
+    if (ParamValueOr("Mix", 1.0f) == 1.0f) defines += "#define FX_OFF_MIX\n";
+    if (!(ParamValueOr("Edge", 0.5f) > 0.0f)) defines += "#define FX_OFF_EDGE_GLOW\n";
     return defines;
 }
 
@@ -85,18 +87,22 @@ std::string IMAG_FLIR::BodyInkFragmentSource() const {
 void IMAG_FLIR::SetDrawUniforms() {
     Branded<BlobFX>::SetDrawUniforms();
     if (!(ParamValueOr("HUD", 1.0f) > 0.0f)) return;
-    hudLayer_.Prepare(MainProgram(), Quad(), CurrentMainDraw(), HudLayerContent(), [this](ffgl::ShaderProgram& layer) {
-        ffgl::SendParamUniforms(layer, GetParams());
-        Brand().SendUniforms(layer);
-    });
-    bodyInk_.Prepare(MainProgram(), Quad(), CurrentMainDraw(), DrawnBlobs(), [this](ffgl::ShaderProgram& layer) {
-        SendFrameUniforms(layer);
-        ffgl::SendParamUniforms(layer, GetParams());
-    });
+    const FXBase::MainDraw draw = CurrentMainDraw();
+    hudLayer_.Prepare(
+        MainProgram(), Quad(), draw, HudLayerContent(),
+        [this](ffgl::ShaderProgram& layer) {
+            ffgl::SendParamUniforms(layer, GetParams());
+            Brand().SendUniforms(layer);
+        },
+        [this, &draw](const ffgl::OffscreenTarget& target, bool redrawn) {
+            bodyInk_.Prepare(target, redrawn, Quad(), draw, DrawnBlobs(), [this](ffgl::ShaderProgram& layer) {
+                SendFrameUniforms(layer);
+                ffgl::SendParamUniforms(layer, GetParams());
+            });
+        });
 }
 
 void IMAG_FLIR::AfterDraw() {
-    bodyInk_.AfterDraw();
     hudLayer_.AfterDraw();
     Branded<BlobFX>::AfterDraw();
 }

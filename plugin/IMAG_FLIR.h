@@ -23,7 +23,8 @@ public:
     const BodyInkLayer& BodyInkOf() const { return bodyInk_; }
 
 protected:
-    // Also leaves the HUD and the volume lighting out while HUD and Volume_3D switch them off.
+    // Also leaves the HUD, the volume lighting and the edge glow out while HUD, Volume_3D and
+    // Edge switch them off, and the blend with the input at Mix 1.
     std::string MainProgramVariant() const override;
     // Builds the HUD layers' programs with the passes below.
     uint32_t InitGpuPasses() override;

@@ -29,7 +29,7 @@ bool InkLayer::Ensure(const FXBase::MainDraw& draw, bool& created) {
     const GLsizei height = Side(draw.height);
     if (target_.Width() != width || target_.Height() != height || !target_.Exists()) {
         created = true;
-        if (!target_.Create(width, height, GL_R32F)) {
+        if (!target_.Create(width, height, GL_RG32F)) {
             target_.Release();
             return false;
         }
@@ -37,9 +37,9 @@ bool InkLayer::Ensure(const FXBase::MainDraw& draw, bool& created) {
     return true;
 }
 
-void InkLayer::SendDraw(const FXBase::MainDraw& draw) {
-    program_.SetVec2("resolution", draw.width, draw.height);
-    program_.SetVec2("maxUV", draw.maxU, draw.maxV);
+void InkLayer::SendDraw(ffgl::ShaderProgram& program, const FXBase::MainDraw& draw) {
+    program.SetVec2("resolution", draw.width, draw.height);
+    program.SetVec2("maxUV", draw.maxU, draw.maxV);
 }
 
 void InkLayer::Bind(ffgl::ShaderProgram& main) {

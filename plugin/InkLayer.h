@@ -1,5 +1,6 @@
-// A coverage layer of the look: a float target at the main draw's size that a program of the
-// effect's own draws, bound for the main pass on a unit of its own with an on/off uniform.
+// A coverage layer of the look: a two-channel float target at the main draw's size that a
+// program of the effect's own draws, bound for the main pass on a unit of its own with an on/off
+// uniform.
 #pragma once
 
 #include "ffgl/gl/OffscreenTarget.h"
@@ -21,9 +22,9 @@ public:
     // Makes the target the size of `draw`. False when there is no program or no target;
     // `created` tells that the target is new, its content undefined.
     bool Ensure(const FXBase::MainDraw& draw, bool& created);
-    // The main draw's "resolution" and "maxUV" for the layer's program, so it lays the look
-    // out as the main pass does: after any uniforms that set them otherwise.
-    void SendDraw(const FXBase::MainDraw& draw);
+    // The main draw's "resolution" and "maxUV" for a program drawing into the layer, so it lays
+    // the look out as the main pass does: after any uniforms that set them otherwise.
+    static void SendDraw(ffgl::ShaderProgram& program, const FXBase::MainDraw& draw);
     ffgl::ShaderProgram& Program() { return program_; }
     const ffgl::OffscreenTarget& Target() const { return target_; }
 

@@ -11,7 +11,7 @@ GLenum ComponentType(GLenum internalFormat) { return internalFormat == GL_RGBA8 
 
 bool SupportedFormat(GLenum internalFormat) {
     return internalFormat == GL_RGBA8 || internalFormat == GL_RGBA16F || internalFormat == GL_RGBA32F ||
-           internalFormat == GL_R32F;
+           internalFormat == GL_RG32F || internalFormat == GL_R32F;
 }
 
 // Allocates the colour texture; the unit's previous texture binding is put back.

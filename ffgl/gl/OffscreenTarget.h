@@ -1,5 +1,5 @@
 // A render target: one framebuffer object with a single colour texture (GL_RGBA8, GL_RGBA16F,
-// GL_RGBA32F or GL_R32F) on colour attachment 0, linear filtering, clamped to the edge,
+// GL_RGBA32F, GL_RG32F or GL_R32F) on colour attachment 0, linear filtering, clamped to the edge,
 // no depth buffer. An empty target (framebuffer id 0) stands for a missing one.
 #pragma once
 

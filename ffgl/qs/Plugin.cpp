@@ -34,6 +34,7 @@ uint32_t Plugin::DeInitGL() {
 uint32_t Plugin::ProcessOpenGL(const ffgl::ProcessOpenGLStruct& gl) {
     if (!mainPrograms_.IsReady()) return ffgl::kFail;
     clock_.Advance(GetHostTime());
+    PrepareFrame();
     mainProgram_ = &mainPrograms_.Select(MainProgramVariant());
     glUseProgram(mainProgram_->Handle());
     SendFrameUniforms(*mainProgram_);

@@ -51,8 +51,11 @@ protected:
     ffgl::ShaderProgram& MainProgram() { return *mainProgram_; }
     // #define lines, one per line, that leave out of the main program what the current
     // parameter values switch off; drawing with or without them gives the same picture.
-    // Read once per frame. None by default.
+    // Read once per frame, after PrepareFrame. None by default.
     virtual std::string MainProgramVariant() const { return std::string(); }
+    // First in a frame, with the GL context current: brings up to date what the main program's
+    // variant depends on besides the parameters.
+    virtual void PrepareFrame() {}
     // Sends this frame's "time", "deltaTime", "frame", "resolution" (the viewport), "bpm" and
     // "phase" to a program built like the main program.
     void SendFrameUniforms(ffgl::ShaderProgram& program) const;

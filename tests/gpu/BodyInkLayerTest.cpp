@@ -1,13 +1,11 @@
-// The tracked bodies' layer draws only a quad per body, yet holds what the look's body strokes
-// give over the whole frame: random bodies (tiny, huge, inverted, off screen, faint), text
-// sizes in and out of range, frame sizes and picture parts, against the same fragment text
-// drawn over every pixel. The quads cover every inked pixel with room to spare; inside them
-// the values agree but for the odd stroke-edge pixel, where the quad's interpolated position
-// rounds differently from the whole frame's.
+// The tracked bodies' ink is drawn only over a quad per body, yet the HUD layer's green channel
+// then holds what the look's body strokes give over the whole frame: random bodies (tiny, huge, inverted, off screen,
+// faint), text sizes in and out of range, frame sizes and picture parts, against the same fragment text drawn over
+// every pixel. The quads cover every inked pixel with room to spare; inside them the values agree but for the odd
+// stroke-edge pixel, where the quad's interpolated position rounds differently from the whole frame's.
 #include "ShaderDrawRig.h"
 #include "embedded/EmbeddedResource.h"
 #include "ffgl/gl/ScopedBindings.h"
-#include "framework/MainPassUnits.h"
 #include "plugin/BodyInkLayer.h"
 #include "plugin/IMAG_FLIR.h"
 
@@ -53,20 +51,28 @@ BlobUniforms RandomBodies(std::mt19937& random) {
     return blobs;
 }
 
-// The layer as the main program would read it: the texture bound on the bodies' unit.
-std::vector<float> BoundLayer(int width, int height) {
-    glActiveTexture(GL_TEXTURE0 + fx::kUnitEffectBodies);
-    GLint texture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-    glActiveTexture(GL_TEXTURE0);
-    std::vector<float> ink;
-    if (texture == 0) return ink;
-    ink.resize(size_t(width) * height);
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, ink.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return ink;
-}
+// A layer like the HUD's, its red channel holding `red` everywhere, its green empty.
+class Layer {
+public:
+    Layer(int width, int height, float red) {
+        EXPECT_TRUE(target_.Create(width, height, GL_RG32F));
+        ffgl::ScopedFramebufferBinding binding(target_.Fbo());
+        const GLfloat clear[4] = {red, 0.0f, 0.0f, 0.0f};
+        glClearBufferfv(GL_COLOR, 0, clear);
+    }
+    ~Layer() { target_.Release(); }
+    const ffgl::OffscreenTarget& Target() const { return target_; }
+    std::vector<float> Channel(GLenum channel) const {
+        std::vector<float> values(size_t(target_.Width()) * size_t(target_.Height()));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target_.Fbo());
+        glReadPixels(0, 0, target_.Width(), target_.Height(), channel, GL_FLOAT, values.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        return values;
+    }
+
+private:
+    ffgl::OffscreenTarget target_;
+};
 
 // Where the bodies' quads cover the frame: 1 inside a quad, 0 outside.
 class QuadCoverage {
@@ -150,20 +156,20 @@ TEST(BodyInkLayer, QuadsHoldTheBodiesInkOfTheWholeFrame) {
         setUniforms(quads.Program());
         const std::vector<float> covered = quads.Draw(everywhere.Quad(), c.width, c.height, c.blobs.count);
 
-        ffgl::ShaderProgram& main = everywhere.Program();  // has no layer uniforms to set
-        layer.Prepare(main, everywhere.Quad(), draw, c.blobs, setUniforms);
-        const std::vector<float> ink = BoundLayer(c.width, c.height);
-        layer.AfterDraw();
+        const Layer hud(c.width, c.height, 0.25f);
+        layer.Prepare(hud.Target(), true, everywhere.Quad(), draw, c.blobs, setUniforms);
+        const std::vector<float> ink = hud.Channel(GL_GREEN);
         ASSERT_EQ(ink.size(), expected.size());
+        for (float red : hud.Channel(GL_RED)) ASSERT_EQ(red, 0.25f) << "the static strokes stay as they were";
         int uncovered = 0;
         for (size_t i = 0; i < ink.size(); ++i) {
             const int x = int(i % size_t(c.width)), y = int(i / size_t(c.width));
-            if (expected[i][0] > 0.0f) {
+            if (expected[i][1] > 0.0f) {
                 ++inked;
                 if (!CoveredAround(covered, c.width, c.height, x, y, 2) && ++uncovered <= 3)
                     ADD_FAILURE() << "ink at " << x << ", " << y << " is not two pixels inside a quad";
             }
-            if (ink[i] != expected[i][0]) ++differing;
+            if (ink[i] != expected[i][1]) ++differing;
         }
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
@@ -172,33 +178,39 @@ TEST(BodyInkLayer, QuadsHoldTheBodiesInkOfTheWholeFrame) {
     layer.Release();
 }
 
-TEST(BodyInkLayer, NoBodiesNoLayer) {
+// Bodies gone leave no ink behind: their quads are cleared the next frame, unless the layer says
+// it is cleared already; with none drawn before and none now, nothing is drawn.
+TEST(BodyInkLayer, BodiesGoneLeaveNoInk) {
     IMAG_FLIR effect;
     ShaderDrawRig rig;
-    ASSERT_TRUE(rig.Initialise(effect.GetVertexShader(), effect.ComposeFragmentSource(effect.GetFragmentShader())));
+    ASSERT_TRUE(rig.Initialise(effect.GetVertexShader(), effect.BodyInkFragmentSource()));
     BodyInkLayer layer;
     ASSERT_TRUE(layer.Build(effect.BodyInkFragmentSource()));
-    ffgl::ShaderProgram& main = rig.Program();
     const FXBase::MainDraw draw{64.0f, 36.0f, 1.0f, 1.0f};
+    const Layer hud(64, 36, 0.25f);
     const auto none = [](ffgl::ShaderProgram&) {};
+    const auto inked = [&] {
+        int count = 0;
+        for (float ink : hud.Channel(GL_GREEN)) count += ink > 0.0f;
+        return count;
+    };
     BlobUniforms blobs;
     blobs.count = 1;
-    blobs.box[2] = blobs.box[3] = 0.5f;
+    blobs.box[0] = 0.3f;
+    blobs.box[1] = 0.2f;
+    blobs.box[2] = 0.6f;
+    blobs.box[3] = 0.9f;
     blobs.info[0] = 1.0f;
-    layer.Prepare(main, rig.Quad(), draw, blobs, none);
-    layer.AfterDraw();
-    GLfloat on = -1.0f;
-    glGetUniformfv(main.Handle(), main.Location("bodyInkOn"), &on);
-    EXPECT_EQ(on, 1.0f);
+    layer.Prepare(hud.Target(), true, rig.Quad(), draw, blobs, none);
+    EXPECT_GT(inked(), 10) << "the body draws its bracket";
     EXPECT_EQ(layer.Draws(), 1u);
     for (int count : {0, -3}) {
         blobs.count = count;
-        layer.Prepare(main, rig.Quad(), draw, blobs, none);
-        layer.AfterDraw();
-        glGetUniformfv(main.Handle(), main.Location("bodyInkOn"), &on);
-        EXPECT_EQ(on, 0.0f) << count << " bodies";
+        layer.Prepare(hud.Target(), false, rig.Quad(), draw, blobs, none);
+        EXPECT_EQ(inked(), 0) << count << " bodies";
     }
     EXPECT_EQ(layer.Draws(), 1u) << "nothing is drawn for no bodies";
+    for (float red : hud.Channel(GL_RED)) ASSERT_EQ(red, 0.25f) << "the static strokes stay as they were";
     layer.Release();
 }
 

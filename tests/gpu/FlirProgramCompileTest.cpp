@@ -18,7 +18,7 @@ TEST(FlirProgram, CompilesAndLinksOnACoreContext) {
     ASSERT_TRUE(program.Compile(effect.GetVertexShader(), effect.ComposeFragmentSource(effect.GetFragmentShader())));
     // The pipeline's samplers, the logo's and the HUD layers' uniforms survive linking (they are used).
     for (const char* name : {"inputTexture", "maskField", "physField", "brandLogo", "brandLogoInfo", "hudLayerTex",
-                             "hudLayerOn", "bodyInkTex", "bodyInkOn", "Studio_3D", "Inertia", "fieldTexel", "maxUV"}) {
+                             "hudLayerOn", "Studio_3D", "Inertia", "fieldTexel", "maxUV"}) {
         EXPECT_GE(program.Location(name), 0) << name;
     }
     // The bodies reach the picture through their layer only.
@@ -41,7 +41,7 @@ TEST(FlirProgram, CompilesAndLinksOnACoreContext) {
     for (const char* name : {"blobBox", "blobInfo", "blobCount", "Text_Size", "time", "resolution", "maxUV"}) {
         EXPECT_GE(bodies.Location(name), 0) << name;
     }
-    for (const char* name : {"inputTexture", "maskField", "brandTex", "hudLayerTex", "bodyInkTex", "HUD"}) {
+    for (const char* name : {"inputTexture", "maskField", "brandTex", "hudLayerTex", "HUD"}) {
         EXPECT_LT(bodies.Location(name), 0) << name << " is not the bodies' layer's";
     }
     bodies.Release();

@@ -2,6 +2,7 @@
 // thermal effect draws with them equals, byte for byte, the frame of an instance that always
 // draws with the full program, and once built the variant is the program that draws.
 #include "ScopedEnvironment.h"
+#include "SourceTree.h"
 #include "ffgl/gl/GlewLoader.h"
 #include "ffgl/qs/FrameClock.h"
 #include "host/EglContext.h"
@@ -37,6 +38,12 @@ public:
         const auto found = std::find(params.begin(), params.end(), FindParam(name));
         ASSERT_NE(found, params.end()) << name;
         SetFloatParameter(static_cast<uint32_t>(found - params.begin()), value);
+    }
+    void SetText(const std::string& name, const std::string& text) {
+        const auto& params = GetParams();
+        const auto found = std::find(params.begin(), params.end(), FindParam(name));
+        ASSERT_NE(found, params.end()) << name;
+        SetTextParameter(static_cast<uint32_t>(found - params.begin()), text.c_str());
     }
     GLuint FullProgram() { return MainProgram().Handle(); }  // outside a frame: the full program
     GLuint DrawnProgram() const { return drawn_; }
@@ -109,9 +116,11 @@ protected:
 // Each setting held for two frames, in one pair of instances, so the variants also change
 // over: by the second frame of a setting its variant is built and draws.
 TEST_F(MainProgramVariants, EverySettingDrawsTheFullProgramsFrame) {
+    const std::string logo = SourcePath("docs/logo-example.png");
     const struct {
         const char* name;
         Settings settings;
+        std::string logo;  // the "Logo" file, none when empty
     } cases[] = {
         {"defaults", {}},
         {"HUD off", {{"HUD", 0.0f}}},
@@ -120,9 +129,12 @@ TEST_F(MainProgramVariants, EverySettingDrawsTheFullProgramsFrame) {
         {"logo with text", {{"Logo_Place", 1.0f}}},
         {"logo off, no inertia", {{"Logo_Place", 0.0f}, {"Inertia", 0.0f}}},
         {"logo centred, luma key", {{"Logo_Place", 6.0f}, {"Mask_Source", 1.0f}}},
+        {"blend with the input, no edge glow", {{"Mix", 0.5f}, {"Edge", 0.0f}}},
+        {"logo loaded, top left", {}, logo},
+        {"logo loaded, with text", {{"Logo_Place", 1.0f}}, logo},
     };
-    const Settings defaults = {{"HUD", 1.0f},        {"Studio_3D", 0.0f}, {"Volume_3D", 0.0f},  {"Mix", 1.0f},
-                               {"Logo_Place", 2.0f}, {"Inertia", 1.0f},   {"Mask_Source", 0.0f}};
+    const Settings defaults = {{"HUD", 1.0f},        {"Studio_3D", 0.0f}, {"Volume_3D", 0.0f},   {"Mix", 1.0f},
+                               {"Logo_Place", 2.0f}, {"Inertia", 1.0f},   {"Mask_Source", 0.0f}, {"Edge", 0.5f}};
     constexpr int kFramesEach = 2;
     ExpectSameFrames(
         kFramesEach * static_cast<int>(std::size(cases)),
@@ -130,6 +142,7 @@ TEST_F(MainProgramVariants, EverySettingDrawsTheFullProgramsFrame) {
             if (i % kFramesEach != 0) return;
             for (const auto& [name, value] : defaults) effect.Set(name, value);
             for (const auto& [name, value] : cases[i / kFramesEach].settings) effect.Set(name, value);
+            effect.SetText("Logo", cases[i / kFramesEach].logo);
         },
         [&](int i, RecordingFlir& effect) {
             if (i % kFramesEach == kFramesEach - 1 && ffgl::DriverCompilesInParallel()) {

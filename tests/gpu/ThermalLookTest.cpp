@@ -101,7 +101,7 @@ struct Frame {
 enum Unit : GLuint {
     kInputUnit = 0,
     kMaskUnit,
-    kBodyInkUnit,  // the plugin binds the bodies' layer here
+    kSpareUnit,  // none of the look's samplers
     kPhysUnit,
     kInertiaUnit,
     kRevealUnit,
@@ -111,8 +111,7 @@ enum Unit : GLuint {
     kBrandLogoUnit,
     kUnitCount
 };
-static_assert(kHudLayerUnit == fx::kUnitEffectLayer && kBodyInkUnit == fx::kUnitEffectBodies,
-              "the layers' units are the plugin's");
+static_assert(kHudLayerUnit == fx::kUnitEffectLayer, "the layer's unit is the plugin's");
 
 class ThermalLookTest : public ::testing::Test {
 protected:
@@ -159,9 +158,9 @@ protected:
             p.SetVec2("maxUV", 1.0f, 1.0f);
             p.SetVec2("fieldTexel", 1.0f / 480.0f, 1.0f / 270.0f);
             p.SetFloat("fxInertiaPre", 0.0f);
-            const char* samplers[kUnitCount] = {"inputTexture", "maskField",   "bodyInkTex",  "physField",
-                                                "inertiaField", "revealField", "motionField", "hudLayerTex",
-                                                "brandTex",     "brandLogo"};
+            const char* samplers[kUnitCount] = {
+                "inputTexture", "maskField",   "",         "physField", "inertiaField", "revealField",
+                "motionField",  "hudLayerTex", "brandTex", "brandLogo"};
             for (GLuint unit = 0; unit < kUnitCount; ++unit) p.SetInt(samplers[unit], int(unit));
             SetBrandRows(p, scene.brandLines);
         };
@@ -185,10 +184,11 @@ protected:
         // Every render draws the layers afresh.
         static int renders = 0;
         const FXBase::MainDraw draw{float(scene.width), float(scene.height), 1.0f, 1.0f};
-        hudLayer_->Prepare(p, rig_->Quad(), draw, std::to_string(++renders), setUniforms);
-        bodyInk_->Prepare(p, rig_->Quad(), draw, blobs, setUniforms);
+        hudLayer_->Prepare(p, rig_->Quad(), draw, std::to_string(++renders), setUniforms,
+                           [&](const ffgl::OffscreenTarget& target, bool redrawn) {
+                               bodyInk_->Prepare(target, redrawn, rig_->Quad(), draw, blobs, setUniforms);
+                           });
         Frame frame{scene.width, scene.height, rig_->Draw(scene.width, scene.height)};
-        bodyInk_->AfterDraw();
         hudLayer_->AfterDraw();
         for (GLuint unit = 0; unit < kUnitCount; ++unit) {
             glActiveTexture(GL_TEXTURE0 + unit);

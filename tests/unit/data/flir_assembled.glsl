@@ -686,7 +686,12 @@ vec4 brandScreen(vec4 c, vec2 uv)
 
 vec3 S( vec2 p ) { return srcRGB( p ); }
 
-float LU( vec2 p ) { return luma( srcRGB( p ) ); }
+// The luma of the straight colour, with one division by alpha instead of one per channel.
+float LU( vec2 p )
+{
+    vec4 c = srcPM( p );
+    return c.a > 1e-4 ? luma( c.rgb ) / c.a : 0.0;
+}
 
 float contrastF( float v, float c )
 {
@@ -715,13 +720,17 @@ float edgeMag( vec2 uv, float r )
 // leaves as a guarded premultiplied value.
 vec4 finish( vec3 col, float alpha, vec2 uv, vec4 o )
 {
-    vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
 #ifdef FX_OFF_VOLUME_3D
-    vec3 c = mix( orig, clamp( col, 0.0, 1.0 ), Mix );
+    vec3 c = clamp( col, 0.0, 1.0 );
 #else
-    vec3 c = mix( orig, clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 ), Mix );
+    vec3 c = clamp( vol3D( clamp( col, 0.0, 1.0 ), uv, Volume_3D ), 0.0, 1.0 );
 #endif
-    float aa = mix( o.a, clamp( alpha, 0.0, 1.0 ), Mix );
+    float aa = clamp( alpha, 0.0, 1.0 );
+#ifndef FX_OFF_MIX
+    vec3 orig = o.a > 1e-4 ? o.rgb / o.a : vec3( 0.0 );
+    c = mix( orig, c, Mix );
+    aa = mix( o.a, aa, Mix );
+#endif
     return safePM( vec4( c * aa, aa ) );
 }
 
@@ -813,11 +822,20 @@ const vec3 IRON[16] = vec3[16](
     vec3( 0.973, 0.869, 0.323 )
 );
 
+// Stops i and i + 1 are picked by comparisons with constant indices: a constant array read at
+// an index that differs from pixel to pixel is a memory gather on software renderers.
 vec3 IRON_at( float x )
 {
     float f = clamp( x, 0.0, 1.0 ) * 15.0;
     int i = min( int( f ), 14 );
-    return mix( IRON[i], IRON[i + 1], f - float( i ) );
+    vec3 lo = IRON[0];
+    vec3 hi = IRON[1];
+    for ( int k = 1; k < 15; ++k )
+    {
+        lo = i >= k ? IRON[k] : lo;
+        hi = i >= k ? IRON[k + 1] : hi;
+    }
+    return mix( lo, hi, f - float( i ) );
 }
 
 vec3 ironbow( float x ) { return IRON_at( x ); }
@@ -1143,9 +1161,9 @@ float bodyLabel( Hud H, int i )
 // would take heads nearly on top of each other), so the text is set up once, not per body.
 // The loop runs to the body count, not to MAXB with a break: a loop of constant length is
 // unrolled by the compiler, and a renderer without real branches then works through all
-// MAXB bodies for every pixel. The plugin draws this into a layer of its own every frame,
-// only near the bodies (FX_BODY_INK_PASS, with FX_HUD_LAYER_PASS), and the main pass reads
-// it back.
+// MAXB bodies for every pixel. The plugin draws this into the HUD layer's green channel every
+// frame, only near the bodies (FX_BODY_INK_PASS, with FX_HUD_LAYER_PASS), and the main pass
+// reads it back with the static strokes.
 float trackedBodies( Hud H )
 {
     float ink = 0.0;
@@ -1186,8 +1204,8 @@ Hud hudFrame()
 
 // Coverage of the HUD's white strokes but the tracked bodies' (collected by maximum, not
 // limited to 1): all the layout and text reads of the HUD, and it changes only with the texts,
-// Text_Size and the frame size. The plugin draws it into a layer of its own when one of those
-// changes (FX_HUD_LAYER_PASS) and the main pass reads it back.
+// Text_Size and the frame size. The plugin draws it into the red channel of a layer of its own
+// when one of those changes (FX_HUD_LAYER_PASS) and the main pass reads it back.
 float staticInk( Hud H )
 {
     TextHits text = noText();
@@ -1205,17 +1223,17 @@ float staticInk( Hud H )
 }
 
 #ifndef FX_HUD_LAYER_PASS
-uniform sampler2D hudLayerTex;  // staticInk in r, at the size of this draw
-uniform float hudLayerOn;       // 0 when no layer could be made: the static strokes are left out
-uniform sampler2D bodyInkTex;   // trackedBodies in r, at the size of this draw
-uniform float bodyInkOn;        // 0 when no body is drawn (or no layer could be made)
+uniform sampler2D hudLayerTex;  // staticInk in r, trackedBodies in g, at the size of this draw
+uniform float hudLayerOn;       // 0 when no layer could be made: the strokes are left out
 
-// A layer's coverage under this pixel; 0 while it is off.
-float inkOf( sampler2D layer, float on )
+// The layer's coverage under this pixel, static strokes and bodies alike, in one read; 0 while
+// it is off.
+float layerInk()
 {
-    if ( on < 0.5 ) return 0.0;
-    ivec2 size = textureSize( layer, 0 );
-    return texelFetch( layer, clamp( ivec2( fxUV0 / maxUV * vec2( size ) ), ivec2( 0 ), size - 1 ), 0 ).r;
+    if ( hudLayerOn < 0.5 ) return 0.0;
+    ivec2 size = textureSize( hudLayerTex, 0 );
+    vec2 ink = texelFetch( hudLayerTex, clamp( ivec2( fxUV0 / maxUV * vec2( size ) ), ivec2( 0 ), size - 1 ), 0 ).rg;
+    return max( ink.r, ink.g );
 }
 
 // The whole HUD as one premultiplied layer, in drawing order.
@@ -1225,7 +1243,7 @@ vec4 hudLayer()
     vec4 hud = over( titleLogo( H ), vec4( 0.0 ) );
     hud = over( recDot( H ), hud );
     hud = over( colourScale( H ), hud );
-    float ink = max( inkOf( hudLayerTex, hudLayerOn ), inkOf( bodyInkTex, bodyInkOn ) );
+    float ink = layerInk();
     // Where strokes add (cross-hair over ring, tick over baseline) the white stays a coverage.
     return over( vec4( vec3( 0.93 ), 1.0 ) * min( ink, 1.0 ) * HUD, hud );
 }
@@ -1243,8 +1261,10 @@ void natureMain()
     float v = contrastF( 0.6 * L + 0.45 * m, Contrast );
     vec3 col = ironbow( v );
     float glow = Edge * 0.4 * m;
+#ifndef FX_OFF_EDGE_GLOW
     if ( glow > 0.0 )
         col += ironbow( 0.9 ) * fxSmoothstep( 0.15, 0.5, edgeMag( uv, 1.5 ) ) * glow;
+#endif
     float alpha = max( max( a, m ), Background );
 #ifndef FX_OFF_HUD
     if ( HUD > 0.0 )
@@ -1258,7 +1278,7 @@ void natureMain()
 void fxMainNX7()
 {
 #if defined( FX_BODY_INK_PASS )
-    fragColor = vec4( trackedBodies( hudFrame() ), 0.0, 0.0, 1.0 );
+    fragColor = vec4( 0.0, trackedBodies( hudFrame() ), 0.0, 1.0 );
 #elif defined( FX_HUD_LAYER_PASS )
     fragColor = vec4( staticInk( hudFrame() ), 0.0, 0.0, 1.0 );
 #else
