@@ -52,15 +52,17 @@ const std::vector<CostPlugin>& CostPlugins() {
           "Lock_Text",    "Bottom_Info", "Font",         "Logo_Size",   "Logo_X",      "Logo_Y",
           "Logo_Opacity", "Collide",     "Ground",       "Scope",       "Mask_Source", "Luma_Key"}},
         {"NX7 Alpha",
-         {},
+         {{"Reach", "Near"}},
          {
+             {"Reach: Whole Body", {{"Reach", "Whole Body"}}},
              {"Model: Landscape", {{"Model", "Landscape"}}},
              {"Update_Interval: 2", {{"Update_Interval", "2"}}},
              {"Update_Interval: 4", {{"Update_Interval", "4"}}},
          },
          // The matte's threshold, smoothing and refinement run in every frame at any value; the
-         // output choice only changes what the last pass writes.
-         {"Threshold", "Softness", "Smoothing", "Edge_Refine", "Output"}},
+         // output choice only changes what the last pass writes; "Whole Body" runs one crop per
+         // network run whatever the number of `People`.
+         {"People", "Threshold", "Softness", "Smoothing", "Edge_Refine", "Output"}},
     };
     return kPlugins;
 }

@@ -35,12 +35,12 @@
 //
 // With "compare BEFORE AFTER", two NX7 FLIR plugin files (say, the main branch's build and this
 // one) on the "flir" frame in alternating blocks, loaded as a host loads them: AFTER against
-// BEFORE, and the share saved. With "chain", NX7 Alpha's output as NX7 FLIR's input, both frames
-// as one figure against the iron mapping.
+// BEFORE, and the share saved. With "chain", NX7 Alpha's output (`Reach` "Near") as NX7 FLIR's
+// input, both frames as one figure against the iron mapping.
 //
-// Usage: nx7_frame_bench [frames] [stages|shapes|network|alpha|chain|costs|counts|compare BEFORE AFTER]
-// With "costs", the cost table of the user guide (see PrintCosts); "counts" counts it without
-// timing anything.
+// Usage: nx7_frame_bench [frames] [stages|shapes|network|alpha|chain|costs [PLUGIN]|counts|compare BEFORE AFTER]
+// With "costs", the cost table of the user guide (see PrintCosts), of every plugin or of the one
+// named after it; "counts" counts it without timing anything.
 // (default 20 frames, after 3 warm-up frames per case; each mode prints its figures alone;
 // for compare, chain and costs, frames counts the alternating rounds)
 #include "bench/CostTable.h"
@@ -517,6 +517,7 @@ void PrintChain(HostSide& host, const ffgl::ScreenQuad& quad, int rounds) {
     const ffgl::Viewport viewport{0, 0, host.size.width, host.size.height};
     IronMapping iron;
     matte::AlphaEffect alpha;
+    Apply(alpha, {{"Reach", 1.0f}});  // "Near"
     Steady<IMAG_FLIR> flir;
     Apply(flir, kGoalSettings);
     Require(alpha.InitGL(viewport) == ffgl::kSuccess, "NX7 Alpha");
@@ -536,7 +537,7 @@ void PrintChain(HostSide& host, const ffgl::ScreenQuad& quad, int rounds) {
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(hostFbo));
         Require(ProcessFrame(flir, betweenRecord, frame++) == ffgl::kSuccess, "NX7 FLIR frame");
     };
-    Measure(host, 1, drawChain, [&] { return flir.Settled(); });  // warm-up
+    Measure(host, 1, drawChain, [&] { return flir.Settled() && alpha.IsMatting(); });  // warm-up
     const Alternation alternation = Alternate(host, drawIron, drawChain, rounds);
     between.Release();
     flir.DeInitGL();
@@ -664,8 +665,9 @@ std::unique_ptr<CFFGLPlugin> MakeCostPlugin(const std::string& name) {
     throw std::runtime_error("no plugin " + name + " in this bench");
 }
 
-// NX7 Alpha has no program variants to wait for.
+// NX7 FLIR once its program variant is in use, NX7 Alpha once its network is built.
 bool Settled(CFFGLPlugin& plugin) {
+    if (const auto* alpha = dynamic_cast<matte::AlphaEffect*>(&plugin)) return alpha->IsMatting();
     const auto* flir = dynamic_cast<Steady<IMAG_FLIR>*>(&plugin);
     return !flir || flir->Settled();
 }
@@ -773,10 +775,11 @@ double TimeAgainstPlain(HostSide& host, CostCase& plain, CostCase& feature, int 
 // as a Markdown table between the guide's marker lines (scripts/docs-costs.sh puts it there).
 // With `countOnly` nothing is timed and only 1920 x 1080 is counted, leaving the ratio and 4K
 // columns empty: what the suite checks the guide's copy against in a minute or two.
-void PrintCosts(int rounds, bool countOnly) {
+void PrintCosts(int rounds, bool countOnly, const std::string& onlyPlugin) {
     const std::vector<FrameSize> sizes =
         countOnly ? std::vector<FrameSize>{kFullHd} : std::vector<FrameSize>{kFullHd, kUltraHd};
     for (const bench::CostPlugin& table : bench::CostPlugins()) {
+        if (!onlyPlugin.empty() && table.name != onlyPlugin) continue;
         std::vector<const bench::CostRow*> rows = {nullptr};
         for (const bench::CostRow& row : table.rows) rows.push_back(&row);
         std::vector<std::array<CostFigures, 2>> figures(rows.size());
@@ -1306,7 +1309,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (only == "costs" || only == "counts") {
-            PrintCosts(frames, only == "counts");
+            PrintCosts(frames, only == "counts", argc > 3 ? argv[3] : "");
             return 0;
         }
         if (only == "shapes") {

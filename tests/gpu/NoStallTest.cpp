@@ -9,6 +9,7 @@
 // frames: its first frame compiles and draws none of it, and nobody is matted until it is built.
 #include "ffgl/Dispatch.h"
 #include "ffgl/gl/Gl.h"
+#include "ffgl/gl/GlewLoader.h"
 #include "host/EglContext.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
@@ -219,11 +220,21 @@ TEST(NoStall, AlphaFramesNeverWaitForTheGpu) {
     host::EglContext context;
     host::LoadedPlugin plugin(&RecordingPlugMain);
     constexpr uint32_t kWidth = 96, kHeight = 54;
+    host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
+    render::Premultiply(photo);
     for (const char* reach : {"Near", "Whole Body"}) {
         SCOPED_TRACE(reach);
         const bool wholeBody = std::string(reach) == "Whole Body";
         host::PluginInstance instance(plugin, kWidth, kHeight);
         instance.SetOption("Reach", reach);
+        // The network is built in the background of the first frames: the frames counted below
+        // come after it is, when the astronaut shows matted.
+        long matted = 0;
+        for (int frame = 0; frame < 400 && matted == 0; ++frame) {
+            const host::Picture out = instance.Process(photo);
+            for (size_t i = 3; i < out.rgba.size(); i += 4) matted += out.rgba[i];
+        }
+        ASSERT_GT(matted, 0) << "the network never became ready";
         instance.SetFloat("Update_Interval", 2.0f);  // frames with and without a network run
 
         Log() = StallLog{};
@@ -300,6 +311,7 @@ TEST(NoStall, AlphaAddedWithAnEmptyShaderCacheBuildsItsNetworkAfterItsFirstFrame
     host::LoadedPlugin plugin(&RecordingPlugMain);
     constexpr uint32_t kWidth = 64, kHeight = 48;
     Log() = StallLog{};
+    ASSERT_TRUE(ffgl::InitGlewOnce());  // so that the hooks below are not overwritten by it
     BuildLog log;
     host::PluginInstance instance(plugin, kWidth, kHeight);
     // The effect's own passes (output, model input, guide, smoothing, coefficients), not the

@@ -73,7 +73,7 @@ struct Placed {
 class WholeBodyTest : public testing::Test {
 protected:
     // Where each photograph's person is: "Near" on the photograph alone, where it fills the
-    // picture and "Near" is at its best, scaled to the placed size.
+    // picture and "Near" is at its best, scaled to the placed size. Leaves the network built.
     void FindPeopleInPhotos(host::PluginInstance& instance) {
         instance.Resize(128, 128);
         instance.SetOption("Reach", "Near");
@@ -81,8 +81,17 @@ protected:
         for (const char* name : {"astronaut.png", "camera.png"}) {
             host::Picture photo = render::PictureSource::ReadFile(PhotoPath(name));
             render::Premultiply(photo);
+            // The network is built in the background of the first frames: until then nothing
+            // shows.
+            const host::Picture input = Scaled(photo, 128, 128);
+            const auto shows = [](const host::Picture& out) {
+                for (size_t i = 0; i < out.rgba.size(); i += 4)
+                    if (out.rgba[i] > 0) return true;
+                return false;
+            };
             host::Picture matte;
-            for (int i = 0; i < 2; ++i) matte = instance.Process(Scaled(photo, 128, 128));
+            for (int i = 0; i < 400 && !shows(matte); ++i) matte = instance.Process(input);
+            matte = instance.Process(input);
             const host::Picture small = Scaled(matte, kPersonSize, kPersonSize);
             std::vector<bool> person(kPersonSize * kPersonSize);
             for (uint32_t i = 0; i < kPersonSize * kPersonSize; ++i) person[i] = small.rgba[i * 4] >= 128;
