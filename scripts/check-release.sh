@@ -1,21 +1,25 @@
 #!/bin/bash
 # Checks the release archives package-release.sh wrote, unpacked as a user unpacks them: each
-# is one folder NX7-<version>-<platform>-x64 holding exactly the plugin libraries the build
-# tree lists, the user guide and every picture it shows, the licence texts, the preview video,
-# the changelog and SHA256SUMS, whose checksums cover every other file and are correct. The
-# Windows DLLs export exactly plugMain and SetLogCallback and import only Windows system
-# DLLs; the Linux libraries export exactly those two functions.
+# is one folder NX7-<version>-<platform>-x64 (macOS: NX7-<version>-macos-universal) holding
+# exactly the plugin libraries (macOS: bundles) the build tree lists, the user guide and every
+# picture it shows, the licence texts, the preview video, the changelog and SHA256SUMS, whose
+# checksums cover every other file and are correct. The Windows DLLs export exactly plugMain
+# and SetLogCallback and import only Windows system DLLs; the Linux libraries export exactly
+# those two functions; the macOS bundles pass check_bundle (macos-bundle-tools.sh).
 #
-#   check-release.sh DIST LINUX_BUILD WINDOWS_BUILD
+#   check-release.sh DIST LINUX_BUILD WINDOWS_BUILD MACOS_BUILD
 set -euo pipefail
 
 repo_root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$(cd "${1:?dist dir}" && pwd)
 linux_build=${2:?Linux build dir}
 windows_build=${3:?Windows build dir}
+macos_build=${4:?macOS build dir}
 version=$(head -n 1 "$repo_root/VERSION")
 # shellcheck source-path=SCRIPTDIR source=windows-dll-tools.sh
 source "$(dirname "$0")/windows-dll-tools.sh"
+# shellcheck source-path=SCRIPTDIR source=macos-bundle-tools.sh
+source "$(dirname "$0")/macos-bundle-tools.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,8 +31,14 @@ fail() {
 
 # The files an archive's folder must hold, one path a line, sorted.
 expected_files() {
-    local platform=$1 build=$2
-    while read -r _ path; do basename "$path"; done < "$build/plugins.txt"
+    local platform=$1 build=$2 name
+    if [ "$platform" = macos ]; then
+        while read -r name _; do
+            printf '%s.bundle/Contents/Info.plist\n%s.bundle/Contents/MacOS/%s\n' "$name" "$name" "$name"
+        done < "$build/plugins.txt"
+    else
+        while read -r _ path; do basename "$path"; done < "$build/plugins.txt"
+    fi
     echo docs/user-guide.md
     sed -n 's/.*](\([^)/]*\.png\)).*/docs\/\1/p' "$repo_root/docs/user-guide.md"
     echo licenses/NX7-LICENSE.txt
@@ -38,6 +48,9 @@ expected_files() {
     if [ "$platform" = windows ]; then
         echo licenses/GLEW-LICENSE.txt
         echo licenses/mingw-w64-runtime-copyright.txt
+    fi
+    if [ "$platform" = macos ]; then
+        printf 'licenses/%s\n' GLEW-LICENSE.txt libc++-LICENSE.txt libc++abi-LICENSE.txt zig-compiler-rt-LICENSE.txt
     fi
     printf '%s\n' preview.mp4 CHANGELOG.md SHA256SUMS
 }
@@ -51,7 +64,8 @@ check_so_exports() {
 
 check_archive() {
     local platform=$1 build=$2 archive=$3 name folder plugin
-    name="NX7-$version-$platform-x64"
+    name=$(basename "$archive" .zip)
+    name=${name%.tar.gz}
     echo "== $(basename "$archive")"
     [ -f "$archive" ] || { fail "$archive is missing"; return; }
     mkdir "$work/$platform"
@@ -69,9 +83,11 @@ check_archive() {
 
     while read -r _ plugin; do
         plugin="$folder/$(basename "$plugin")"
-        [ -f "$plugin" ] || continue
+        [ -e "$plugin" ] || continue
         if [ "$platform" = windows ]; then
             check_dll_tables "$plugin" || failed=1
+        elif [ "$platform" = macos ]; then
+            check_bundle "$plugin" "$version" || failed=1
         else
             check_so_exports "$plugin"
         fi
@@ -90,5 +106,6 @@ check_archive() {
 
 check_archive linux "$linux_build" "$dist/NX7-$version-linux-x64.tar.gz"
 check_archive windows "$windows_build" "$dist/NX7-$version-windows-x64.zip"
+check_archive macos "$macos_build" "$dist/NX7-$version-macos-universal.zip"
 [ $failed -eq 0 ] && echo "release archives of $version: correct"
 exit $failed
