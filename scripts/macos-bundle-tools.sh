@@ -40,7 +40,7 @@ PYTHON
         echo "FAIL: $name: Info.plist names $executable, which does not exist" >&2
         return 1
     fi
-    archs=$(llvm-lipo-14 -archs "$executable" | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')
+    archs=$(llvm-lipo-14 -archs "$executable" | tr ' ' '\n' | grep . | LC_ALL=C sort | tr '\n' ' ')
     if [ "$archs" != "arm64 x86_64 " ]; then
         echo "FAIL: $name should hold exactly an arm64 and an x86_64 slice: $archs" >&2
         return 1
@@ -57,9 +57,11 @@ PYTHON
             failed=1
         fi
         exports=$(llvm-objdump --macho --arch="$arch" --exports-trie "$executable" |
-            awk '$1 ~ /^0x/ { print $2 }' | LC_ALL=C sort | tr '\n' ' ')
-        if [ "$exports" != "_SetLogCallback _plugMain " ]; then
-            echo "FAIL: $name ($arch) should export exactly plugMain and SetLogCallback: $exports" >&2
+            awk '$1 ~ /^0x/ { print $2 }' | LC_ALL=C sort)
+        if [ "$exports" != "$(printf '_SetLogCallback\n_plugMain')" ]; then
+            echo "FAIL: $name ($arch) should export exactly plugMain and SetLogCallback; found" \
+                "$(printf '%s' "$exports" | grep -c . || true):" >&2
+            printf '%s\n' "$exports" | sed -n '1,20s/^/  /p' >&2
             failed=1
         fi
         libraries=$(llvm-objdump --macho --arch="$arch" --dylibs-used "$executable" |

@@ -33,6 +33,10 @@ if ! command -v x86_64-w64-mingw32-objdump > /dev/null; then
     echo "SKIP: x86_64-w64-mingw32-objdump not found; install g++-mingw-w64-x86-64 to check the Windows archive"
     exit 77
 fi
+if ! command -v llvm-lipo-14 > /dev/null; then
+    echo "SKIP: llvm-lipo-14 not found; install llvm to check the macOS archive"
+    exit 77
+fi
 
 fail() {
     echo "package-release: $*" >&2
