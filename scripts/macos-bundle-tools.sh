@@ -13,7 +13,7 @@ macos_minimum=11.0
 # does not take from there, and carries an ad-hoc code signature that still matches its bytes.
 # Prints what it found; returns 1 with FAIL lines on standard error.
 check_bundle() {
-    local bundle=$1 version=$2 name executable archs arch headers exports libraries undefined failed=0
+    local bundle=$1 version=$2 name executable archs arch headers exports libraries undefined signatures failed=0
     name=$(basename "$bundle")
     executable=$(python3 - "$bundle/Contents/Info.plist" "$version" << 'PYTHON'
 import plistlib
@@ -78,9 +78,11 @@ PYTHON
             failed=1
         fi
     done
-    python3 "$(dirname "${BASH_SOURCE[0]}")/check-macho-signature.py" "$executable" $macos_slices | sed "s/^/$name /" ||
+    # shellcheck disable=SC2086  # one argument per slice
+    signatures=$(python3 "$(dirname "${BASH_SOURCE[0]}")/check-macho-signature.py" "$executable" $macos_slices) ||
         failed=1
-    echo "$name: slices $archs; exports plugMain SetLogCallback; imports $libraries; macOS $macos_minimum+;" \
+    printf '%s\n' "$signatures" | sed "/./s/^/$name /"
+    [ $failed -eq 0 ] && echo "$name: slices $archs; exports plugMain SetLogCallback; imports $libraries; macOS $macos_minimum+;" \
         "$(stat -c %s "$executable") bytes"
     return $failed
 }
