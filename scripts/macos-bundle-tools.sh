@@ -41,7 +41,8 @@ PYTHON
         return 1
     fi
     archs=$(llvm-lipo-14 -archs "$executable" | tr ' ' '\n' | grep . | LC_ALL=C sort | tr '\n' ' ')
-    if [ "$archs" != "arm64 x86_64 " ]; then
+    archs=${archs% }
+    if [ "$archs" != "arm64 x86_64" ]; then
         echo "FAIL: $name should hold exactly an arm64 and an x86_64 slice: $archs" >&2
         return 1
     fi
@@ -82,7 +83,7 @@ PYTHON
     signatures=$(python3 "$(dirname "${BASH_SOURCE[0]}")/check-macho-signature.py" "$executable" $macos_slices) ||
         failed=1
     printf '%s\n' "$signatures" | sed "/./s/^/$name /"
-    [ $failed -eq 0 ] && echo "$name: slices $archs; exports plugMain SetLogCallback; imports $libraries; macOS $macos_minimum+;" \
+    [ $failed -eq 0 ] && echo "$name: slices $archs; exports plugMain SetLogCallback; imports ${libraries% }; macOS $macos_minimum+;" \
         "$(stat -c %s "$executable") bytes"
     return $failed
 }
