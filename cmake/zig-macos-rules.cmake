@@ -3,8 +3,15 @@
 # ad-hoc signed (Apple silicon runs no unsigned code; the Intel slice gets the same), with the
 # C++ runtime zig built for the target: libc++, libc++abi and compiler-rt, linked statically.
 # NX7_ZIG_RUNTIME is found once per build tree, from the link line zig prints for an empty
-# library (zig builds the runtime on first use, then keeps it in its cache).
-if(NOT NX7_ZIG_RUNTIME)
+# library (zig builds the runtime on first use, then keeps it in its cache), and again when
+# zig's cache lost it.
+set(_nx7_runtime_found ${NX7_ZIG_RUNTIME})
+foreach(file IN LISTS NX7_ZIG_RUNTIME)
+    if(NOT EXISTS "${file}")
+        set(_nx7_runtime_found)
+    endif()
+endforeach()
+if(NOT _nx7_runtime_found)
     set(_nx7_probe "${CMAKE_BINARY_DIR}/CMakeFiles/zig-runtime-probe")
     file(MAKE_DIRECTORY "${_nx7_probe}")
     file(WRITE "${_nx7_probe}/empty.cpp" "")
