@@ -21,6 +21,8 @@ std::vector<std::string> SystemDocumentsFolders() {
     static const std::string shell = ShellDocumentsFolder();
     return WindowsDocumentsFolders(shell, GetEnv);
 }
+#elif defined(__APPLE__)
+std::vector<std::string> SystemDocumentsFolders() { return MacDocumentsFolders(GetEnv); }
 #else
 std::vector<std::string> SystemDocumentsFolders() { return PosixDocumentsFolders(GetEnv); }
 #endif
@@ -48,6 +50,12 @@ std::vector<std::string> PosixDocumentsFolders(const EnvironmentLookup& env) {
     }
     if (home) folders.push_back(*home + tail);
     return folders;
+}
+
+std::vector<std::string> MacDocumentsFolders(const EnvironmentLookup& env) {
+    const std::optional<std::string> home = NonEmpty(env, "HOME");
+    if (!home) return {};
+    return {*home + "/Documents/" + kPackFolder + "/"};
 }
 
 std::vector<std::string> DocumentsFolders() {

@@ -4,7 +4,8 @@
 // Windows shell folder), else as the environment gives them.
 #pragma once
 
-#include <functional>
+#include "platform/Platform.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,6 @@ namespace platform {
 // same list. On Windows the shell is asked for the documents folder at most once per process.
 std::vector<std::string> DocumentsFolders();
 
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
 // The Windows list: the shell's documents folder (empty when unknown) + "\NX7FX\", then
 // "%OneDrive%", "%USERPROFILE%" and "%PUBLIC%" each + "\Documents\NX7FX\", skipping unset
 // variables and keeping duplicates.
@@ -25,6 +24,9 @@ std::vector<std::string> WindowsDocumentsFolders(const std::string& shellDocumen
 // The POSIX list: $XDG_DOCUMENTS_DIR, or $HOME/Documents when that is unset or empty, then
 // $HOME; each + "/NX7FX/".
 std::vector<std::string> PosixDocumentsFolders(const EnvironmentLookup& env);
+
+// The macOS list: $HOME/Documents + "/NX7FX/"; empty when HOME is unset or empty.
+std::vector<std::string> MacDocumentsFolders(const EnvironmentLookup& env);
 
 #ifdef _WIN32
 // The shell's personal documents folder in UTF-8 (SHGetFolderPathW from shell32.dll, loaded at

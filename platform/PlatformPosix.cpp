@@ -1,8 +1,8 @@
 #ifndef _WIN32
+// What Linux and macOS share of platform/Platform.h.
 #include "platform/Platform.h"
 
 #include <dirent.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -20,32 +20,6 @@ std::optional<std::string> GetEnv(const char* name) {
 void DebugOutput(const std::string& text) {
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
-}
-
-namespace {
-using GetCurrentContextFunc = void* (*)();
-
-GetCurrentContextFunc Lookup(const char* name) {
-    return reinterpret_cast<GetCurrentContextFunc>(dlsym(RTLD_DEFAULT, name));
-}
-}  // namespace
-
-// The host owns the context and may have made it with EGL or GLX, and both libraries can be
-// loaded at once (GLEW pulls in GLX); ask each one already in the process, linking neither.
-void* CurrentGLContext() {
-    static const GetCurrentContextFunc egl = Lookup("eglGetCurrentContext");
-    static const GetCurrentContextFunc glx = Lookup("glXGetCurrentContext");
-    if (void* context = egl ? egl() : nullptr) return context;
-    return glx ? glx() : nullptr;
-}
-
-std::vector<std::string> FontFolders() {
-    std::vector<std::string> folders = {"/usr/share/fonts", "/usr/local/share/fonts"};
-    if (const std::optional<std::string> home = GetEnv("HOME"); home && !home->empty()) {
-        folders.push_back(*home + "/.local/share/fonts");
-        folders.push_back(*home + "/.fonts");
-    }
-    return folders;
 }
 
 std::vector<FolderItem> ListFolder(const std::string& folder) {

@@ -1,10 +1,12 @@
 #!/bin/bash
 # Checks the release archives package-release.sh wrote, unpacked as a user unpacks them: each
-# is one folder NX7-<version>-<platform>-x64 holding exactly both plugin libraries, the user
-# guide (Markdown and HTML) and every picture it shows, the licence texts, the preview video, the changelog and
-# SHA256SUMS, whose checksums cover every other file and are correct. The Windows DLLs export
-# exactly plugMain and SetLogCallback and import only Windows system DLLs; the Linux libraries
-# export exactly those two functions. With --only linux, the Linux archive alone.
+# is one folder NX7-<version>-<platform>-x64 (macOS: NX7-<version>-macos-universal) holding
+# exactly both plugin libraries (macOS: bundles), the user guide (Markdown and HTML) and every
+# picture it shows, the licence texts, the preview video, the changelog and SHA256SUMS, whose
+# checksums cover every other file and are correct. The Windows DLLs export exactly plugMain and
+# SetLogCallback and import only Windows system DLLs; the Linux libraries export exactly those
+# two functions; the macOS bundles pass check_bundle (macos-bundle-tools.sh). With --only
+# linux, the Linux archive alone.
 #
 #   check-release.sh [--only linux] DIST
 set -euo pipefail
@@ -20,6 +22,8 @@ dist=$(cd "${1:?dist dir}" && pwd)
 version=$(head -n 1 "$repo_root/VERSION")
 # shellcheck source-path=SCRIPTDIR source=windows-dll-tools.sh
 source "$(dirname "$0")/windows-dll-tools.sh"
+# shellcheck source-path=SCRIPTDIR source=macos-bundle-tools.sh
+source "$(dirname "$0")/macos-bundle-tools.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,15 +39,23 @@ plugins() {
     case "$1" in
         linux) printf '%s\n' NX7FLIR.so NX7Alpha.so ;;
         windows) printf '%s\n' NX7FLIR.dll NX7Alpha.dll ;;
+        macos) printf '%s\n' NX7FLIR.bundle NX7Alpha.bundle ;;
     esac
 }
 
 # The files an archive's folder must hold, one path a line. The licence texts are named one by
 # one: the project's, the stb notice, each font's OFL text, the models' licence and the origin
-# note of the models, and for Windows GLEW's and the mingw-w64 runtime's.
+# note of the models, for Windows GLEW's and the mingw-w64 runtime's, for macOS GLEW's and those
+# of the C++ runtime linked in.
 expected_files() {
-    local platform=$1
-    plugins "$platform"
+    local platform=$1 plugin
+    if [ "$platform" = macos ]; then
+        while read -r plugin; do
+            printf '%s/Contents/Info.plist\n%s/Contents/MacOS/%s\n' "$plugin" "$plugin" "${plugin%.bundle}"
+        done < <(plugins macos)
+    else
+        plugins "$platform"
+    fi
     echo docs/user-guide.md
     echo docs/user-guide.html
     grep -oE '\]\([^)/]*\.(png|gif)\)' "$repo_root/docs/user-guide.md" | sed 's/^](/docs\//; s/)$//' | sort -u
@@ -53,6 +65,9 @@ expected_files() {
         models-LICENSE-Apache-2.0 models-README.md
     if [ "$platform" = windows ]; then
         printf 'licenses/%s\n' GLEW-LICENSE.txt mingw-w64-runtime-copyright.txt
+    fi
+    if [ "$platform" = macos ]; then
+        printf 'licenses/%s\n' GLEW-LICENSE.txt libc++-LICENSE.txt libc++abi-LICENSE.txt zig-compiler-rt-LICENSE.txt
     fi
     printf '%s\n' preview.mp4 CHANGELOG.md SHA256SUMS
 }
@@ -66,7 +81,8 @@ check_so_exports() {
 
 check_archive() {
     local platform=$1 archive=$2 name folder plugin
-    name="NX7-$version-$platform-x64"
+    name=$(basename "$archive" .zip)
+    name=${name%.tar.gz}
     echo "== $(basename "$archive")"
     [ -f "$archive" ] || { fail "$archive is missing"; return; }
     mkdir "$work/$platform"
@@ -84,9 +100,11 @@ check_archive() {
 
     while read -r plugin; do
         plugin="$folder/$plugin"
-        [ -f "$plugin" ] || continue
+        [ -e "$plugin" ] || continue
         if [ "$platform" = windows ]; then
             check_dll_tables "$plugin" || failed=1
+        elif [ "$platform" = macos ]; then
+            check_bundle "$plugin" "$version" || failed=1
         else
             check_so_exports "$plugin"
         fi
@@ -106,6 +124,9 @@ check_archive() {
 }
 
 check_archive linux "$dist/NX7-$version-linux-x64.tar.gz"
-[ -n "$only" ] || check_archive windows "$dist/NX7-$version-windows-x64.zip"
+if [ -z "$only" ]; then
+    check_archive windows "$dist/NX7-$version-windows-x64.zip"
+    check_archive macos "$dist/NX7-$version-macos-universal.zip"
+fi
 [ $failed -eq 0 ] && echo "release archives of $version: correct"
 exit $failed

@@ -2,11 +2,12 @@
 # Installs everything the build, the demo and the test suite need on Debian 12: compilers and
 # CMake, GoogleTest and Google Benchmark, headless OpenGL (EGL + Mesa llvmpipe), GLEW, stb,
 # the GLSL validator, clang-format, the mingw-w64 cross compiler, wine and Xvfb for the Windows plugin check,
-# ffmpeg, the font nx7render labels contact sheets with, the text recognition the tests read
-# the HUD's text back with, and the Markdown converter that makes the guide's HTML page. Then
-# unpacks the GLEW source the Windows cross-build compiles and fetches the person-segmentation
-# models NX7 Alpha compiles in (npm; Debian's npm is installed only when no npm is on the PATH)
-# and the photographs of people its tests look at.
+# LLVM's Mach-O linker and tools for the macOS cross-build, ffmpeg, the font nx7render labels
+# contact sheets with, the text recognition the tests read the HUD's text back with, and the
+# Markdown converter that makes the guide's HTML page. Then unpacks the GLEW source the Windows
+# and macOS cross-builds compile, fetches the zig toolchain the macOS cross-build compiles with
+# and the person-segmentation models NX7 Alpha compiles in (npm; Debian's npm is installed only
+# when no npm is on the PATH) and the photographs of people its tests look at.
 # Safe to run again: installs only what is missing, and asks apt nothing when all is there.
 set -eu
 
@@ -31,6 +32,8 @@ g++-mingw-w64-x86-64
 mingw-w64-tools
 wine64
 xvfb
+llvm
+lld
 dpkg-dev
 ffmpeg
 fonts-dejavu-core
@@ -59,5 +62,6 @@ if [ -n "$missing" ]; then
 fi
 
 "$(dirname "$0")/fetch-glew.sh"
+"$(dirname "$0")/fetch-zig.sh"
 "$(dirname "$0")/fetch-models.sh"
 "$(dirname "$0")/fetch-test-photos.sh"

@@ -18,6 +18,7 @@ ctest --test-dir "$repo_root/build" --output-on-failure -j2
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 "$repo_root/scripts/build.sh" "$repo_root/build-sanitize" -DNX7_SANITIZE=ON
-# The Windows DLL checks (label "windows") build their own mingw tree, which the sanitizer
-# setting does not reach: they run once, in the normal build above.
-ctest --test-dir "$repo_root/build-sanitize" --output-on-failure -j2 -LE windows
+# The Windows DLL and macOS bundle checks (labels "windows", "macos") build their own cross
+# trees, which the sanitizer setting does not reach, and the GPU tests under the driver capped
+# at OpenGL 4.1 (label "gl41") repeat tests of the normal run: all run once, in the normal build.
+ctest --test-dir "$repo_root/build-sanitize" --output-on-failure -j2 -LE "windows|macos|gl41"

@@ -51,6 +51,12 @@ bool EntryPointsLoaded() {
 }
 
 bool LoadEntryPoints() {
+#ifdef __APPLE__
+    if (!platform::CoreGLFunctionsLoaded()) {
+        platform::DebugOutput("The OpenGL framework's core functions were not found\n");
+        return false;
+    }
+#endif
     glewExperimental = GL_TRUE;  // core profiles hide extension strings GLEW would check
     const GLenum status = glewInit();
     glGetError();  // GLEW's probing can leave GL_INVALID_ENUM behind in core profiles

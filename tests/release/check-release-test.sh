@@ -17,7 +17,7 @@ rm -rf "$work"
 mkdir -p "$work/dist"
 
 "$repo_root/scripts/package-release.sh" --preview-size 64x36 --preview-seconds 0.2 --only linux \
-    "$build" - "$work/dist"
+    "$build" - - "$work/dist"
 archive="$work/dist/$name.tar.gz"
 
 failed=0

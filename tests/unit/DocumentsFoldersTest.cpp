@@ -1,4 +1,4 @@
-// The documents folders of both systems, built from a given environment.
+// The documents folders of each system, built from a given environment.
 #include "platform/DocumentsFolders.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,14 @@ TEST(DocumentsFolders, PosixOrderIsDocumentsThenHome) {
               (Folders{"/h/Documents/NX7FX/", "/h/NX7FX/"}));
     EXPECT_EQ(platform::PosixDocumentsFolders(Environment({{"XDG_DOCUMENTS_DIR", "/d"}})), (Folders{"/d/NX7FX/"}));
     EXPECT_TRUE(platform::PosixDocumentsFolders(Environment({{"HOME", ""}})).empty());
+}
+
+TEST(DocumentsFolders, MacIsDocumentsBelowHomeOnly) {
+    // The XDG variable means nothing on macOS.
+    EXPECT_EQ(platform::MacDocumentsFolders(Environment({{"HOME", "/Users/ana"}, {"XDG_DOCUMENTS_DIR", "/d"}})),
+              (Folders{"/Users/ana/Documents/NX7FX/"}));
+    EXPECT_TRUE(platform::MacDocumentsFolders(Environment({{"HOME", ""}})).empty());
+    EXPECT_TRUE(platform::MacDocumentsFolders(Environment({})).empty());
 }
 
 }  // namespace
