@@ -552,6 +552,14 @@ void PrintChain(HostSide& host, const ffgl::ScreenQuad& quad, int rounds) {
                 alternation.ratio.wall, alternation.ratio.cpu, rounds);
 }
 
+// The text glShaderSource is given, its pieces joined.
+std::string SourceText(GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+    std::string text;
+    for (GLsizei i = 0; i < count; ++i)
+        text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
+    return text;
+}
+
 // ---------------------------------------------------------------- cost table
 // What a frame costs, counted while it is drawn: draws (passes), texture reads per output pixel
 // (each draw's program's reads per pixel, from its text, times the pixels of its viewport) and
@@ -612,10 +620,7 @@ private:
         active_->attach_.Original()(target, attachment, textarget, texture, level);
     }
     static void GLAPIENTRY Source(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
-        std::string& text = active_->shaderTexts_[shader];
-        text.clear();
-        for (GLsizei i = 0; i < count; ++i)
-            text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
+        active_->shaderTexts_[shader] = SourceText(count, strings, lengths);
         active_->shaderSource_.Original()(shader, count, strings, lengths);
     }
     static void GLAPIENTRY AttachShader(GLuint program, GLuint shader) {
@@ -874,10 +879,7 @@ public:
 private:
     static void GLAPIENTRY Use(GLuint program) { active_->OnUse(program); }
     static void GLAPIENTRY Source(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
-        std::string& text = active_->shaderTexts_[shader];
-        text.clear();
-        for (GLsizei i = 0; i < count; ++i)
-            text += lengths && lengths[i] >= 0 ? std::string(strings[i], static_cast<size_t>(lengths[i])) : strings[i];
+        active_->shaderTexts_[shader] = SourceText(count, strings, lengths);
         active_->shaderSource_.Original()(shader, count, strings, lengths);
     }
     static void GLAPIENTRY Attach(GLuint program, GLuint shader) {

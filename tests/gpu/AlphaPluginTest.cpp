@@ -69,31 +69,33 @@ int InvalidPremultiplied(const host::Picture& p) {
     return invalid;
 }
 
-// Frames of the photograph under "Show Matte" until the network, built in the background of the
-// first frames (again after a switch of model), shows any matte: the first matted frame.
-host::Picture ProcessUntilShown(host::PluginInstance& instance, const host::Picture& photo) {
+// Frames of the photograph until the network, built in the background of the first frames
+// (again after a switch of model), shows a matte by `matted`: the first matted frame.
+template <class Matted>
+host::Picture ProcessUntil(host::PluginInstance& instance, const host::Picture& photo, Matted matted) {
     constexpr int kMaxFrames = 400;
     host::Picture out;
     for (int frame = 0; frame < kMaxFrames; ++frame) {
         out = instance.Process(photo);
-        for (uint32_t i = 0; i < out.width * out.height; ++i)
-            if (out.rgba[4 * i] > 0) return out;
+        if (matted(out)) return out;
     }
     ADD_FAILURE() << "no matte after " << kMaxFrames << " frames";
     return out;
 }
 
-// Frames of the photograph until the network, built in the background of the first frames,
-// mattes the astronaut's face: the first matted frame.
+// Until the astronaut's face is matted, in any output.
 host::Picture ProcessUntilMatted(host::PluginInstance& instance, const host::Picture& photo) {
-    constexpr int kMaxFrames = 400;
-    host::Picture out;
-    for (int frame = 0; frame < kMaxFrames; ++frame) {
-        out = instance.Process(photo);
-        if (MeanAlpha(out, 0.35, 0.15, 0.5, 0.3) > 0.0) return out;
-    }
-    ADD_FAILURE() << "no matte after " << kMaxFrames << " frames";
-    return out;
+    return ProcessUntil(instance, photo,
+                        [](const host::Picture& out) { return MeanAlpha(out, 0.35, 0.15, 0.5, 0.3) > 0.0; });
+}
+
+// Until "Show Matte" shows any matte.
+host::Picture ProcessUntilShown(host::PluginInstance& instance, const host::Picture& photo) {
+    return ProcessUntil(instance, photo, [](const host::Picture& out) {
+        for (size_t i = 0; i < out.rgba.size(); i += 4)
+            if (out.rgba[i] > 0) return true;
+        return false;
+    });
 }
 
 class AlphaPlugin : public testing::Test {

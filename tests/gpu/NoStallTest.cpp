@@ -182,6 +182,27 @@ host::Picture WalkingFigure(uint32_t width, uint32_t height, int frame) {
     return picture;
 }
 
+// The log of `frames` frames of the walking figure, 1/60 s apart, recorded inside plugMain;
+// nothing in them may wait for the GPU or map a buffer before its fence signalled.
+const StallLog& RecordWalkingFrames(host::PluginInstance& instance, uint32_t width, uint32_t height, int frames) {
+    Log() = StallLog{};
+    GlewCallLog glewCalls;
+    Log().recording = true;
+    for (int frame = 0; frame < frames; ++frame) {
+        instance.SetTime(frame / 60.0);
+        instance.Process(WalkingFigure(width, height, frame));
+    }
+    Log().recording = false;
+    const StallLog& log = Log();
+    EXPECT_EQ(log.finishes, 0);
+    EXPECT_EQ(log.readsIntoMemory, 0);
+    EXPECT_EQ(log.waitingPolls, 0);
+    EXPECT_EQ(log.bufferReads, 0);
+    EXPECT_EQ(log.waitingQueryReads, 0);
+    EXPECT_EQ(log.mappings, log.mappingsAfterSignal) << "a buffer mapped before its fence signalled";
+    return log;
+}
+
 TEST(NoStall, HundredFlirFramesNeverWaitForTheGpu) {
     host::EglContext context;
     host::LoadedPlugin plugin(&RecordingPlugMain);
@@ -191,22 +212,7 @@ TEST(NoStall, HundredFlirFramesNeverWaitForTheGpu) {
     instance.SetOption("Scope", "Person");
     instance.SetOption("Blob_Source", "Person");
 
-    Log() = StallLog{};
-    GlewCallLog glewCalls;
-    Log().recording = true;
-    for (int frame = 0; frame < 100; ++frame) {
-        instance.SetTime(frame / 60.0);
-        instance.Process(WalkingFigure(kWidth, kHeight, frame));
-    }
-    Log().recording = false;
-
-    const StallLog& log = Log();
-    EXPECT_EQ(log.finishes, 0);
-    EXPECT_EQ(log.readsIntoMemory, 0);
-    EXPECT_EQ(log.waitingPolls, 0);
-    EXPECT_EQ(log.bufferReads, 0);
-    EXPECT_EQ(log.waitingQueryReads, 0);
-    EXPECT_EQ(log.mappings, log.mappingsAfterSignal) << "a buffer mapped before its fence signalled";
+    const StallLog& log = RecordWalkingFrames(instance, kWidth, kHeight, 100);
     // The read-back did run: requested, polled every frame after the first, and collected.
     EXPECT_GT(log.readsIntoBuffer, 10);
     EXPECT_GE(log.polls, 99);
@@ -237,23 +243,8 @@ TEST(NoStall, AlphaFramesNeverWaitForTheGpu) {
         ASSERT_GT(matted, 0) << "the network never became ready";
         instance.SetFloat("Update_Interval", 2.0f);  // frames with and without a network run
 
-        Log() = StallLog{};
-        GlewCallLog glewCalls;
-        Log().recording = true;
-        for (int frame = 0; frame < 12; ++frame) {
-            instance.SetTime(frame / 60.0);
-            instance.Process(WalkingFigure(kWidth, kHeight, frame));
-        }
-        Log().recording = false;
+        const StallLog& log = RecordWalkingFrames(instance, kWidth, kHeight, 12);
         instance.Close();
-
-        const StallLog& log = Log();
-        EXPECT_EQ(log.finishes, 0);
-        EXPECT_EQ(log.readsIntoMemory, 0);
-        EXPECT_EQ(log.waitingPolls, 0);
-        EXPECT_EQ(log.bufferReads, 0);
-        EXPECT_EQ(log.waitingQueryReads, 0);
-        EXPECT_EQ(log.mappings, log.mappingsAfterSignal) << "a buffer mapped before its fence signalled";
         if (wholeBody) {
             EXPECT_GT(log.readsIntoBuffer, 2);
             EXPECT_GE(log.polls, 5) << "each read-back polled";
