@@ -30,8 +30,10 @@ const ReadModel& ModelGraph(ModelChoice model) {
     return *slot;
 }
 
-// The time a frame spends on building the network: a few builds or first draws at most.
-constexpr double kBuildMilliseconds = 8.0;
+// What a frame does towards building the network: one program build started and one program
+// drawn for the first time (the costly steps on a software renderer, where a first draw turns
+// the program into machine code), so no frame holds the host for long.
+constexpr int kBuildSteps = 1;
 
 }  // namespace
 
@@ -58,7 +60,7 @@ bool PersonNetwork::Start(ModelChoice model, int inputWidth, int inputHeight) {
 }
 
 bool PersonNetwork::Build(GLuint input) {
-    if (gpu_->Build(kBuildMilliseconds, input)) return true;
+    if (gpu_->Build(kBuildSteps, input)) return true;
     if (!gpu_->Error().empty()) error_ = "NX7 Alpha: the network cannot run here: " + gpu_->Error();
     return false;
 }

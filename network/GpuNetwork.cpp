@@ -8,7 +8,6 @@
 #include "network/TensorLayout.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
 namespace net {
@@ -122,24 +121,23 @@ bool GpuNetwork::Start(const NetworkGraph& whole, int inputWidth, int inputHeigh
     return MakeObjects(graph, *plan);
 }
 
-bool GpuNetwork::Build(double budgetMilliseconds, GLuint input) {
+bool GpuNetwork::Build(int steps, GLuint input) {
     if (ready_) return true;
     if (passes_.empty() || !programs_) return false;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const bool linked = programs_->Build(budgetMilliseconds);
+    const bool linked = programs_->Build(steps);
     if (programs_->Failed()) return Fail("a network program does not compile (see the shader log)");
     // A software renderer turns a program into machine code at its first draw (for the state
     // it draws with), which takes longer than compiling it: so the passes are drawn once
-    // each, in order and on the real input, a few per call, before the network counts as ready.
-    const auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+    // each, in order and on the real input, a few new programs per call, before the network
+    // counts as ready.
     size_t end = drawnOnce_;
-    // Builds that took the whole budget leave the draws to the next call.
-    const bool drawNow = linked || spent() < budgetMilliseconds;
-    while (drawNow && end < passes_.size() && passes_[end].program->program.IsReady()) {
+    for (int firstDraws = 0; end < passes_.size() && passes_[end].program->program.IsReady(); ++end) {
+        const bool firstDraw = drawnPrograms_.insert(passes_[end].program).second;
+        if (firstDraw && ++firstDraws > steps) {
+            drawnPrograms_.erase(passes_[end].program);
+            break;
+        }
         DrawPasses(input, end, end + 1);
-        ++end;
-        if (spent() >= budgetMilliseconds) break;
     }
     drawnOnce_ = end;
     ready_ = linked && drawnOnce_ == passes_.size();
@@ -148,7 +146,7 @@ bool GpuNetwork::Build(double budgetMilliseconds, GLuint input) {
 
 bool GpuNetwork::Prepare(const NetworkGraph& graph, int inputWidth, int inputHeight) {
     if (!Start(graph, inputWidth, inputHeight)) return false;
-    while (!Build(std::numeric_limits<double>::infinity(), 0)) {
+    while (!Build(std::numeric_limits<int>::max(), 0)) {
         if (!error_.empty()) return false;
     }
     return true;
@@ -172,6 +170,7 @@ void GpuNetwork::ReleaseTensors() {
     passes_.clear();
     ready_ = false;
     drawnOnce_ = 0;
+    drawnPrograms_.clear();
     inputWidth_ = inputHeight_ = 0;
 }
 

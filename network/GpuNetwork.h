@@ -16,6 +16,7 @@
 #include "network/PassPlan.h"
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,11 @@ public:
     // in one line, when something cannot be made (everything made so far is released again).
     bool Start(const NetworkGraph& graph, int inputWidth = 0, int inputHeight = 0);
     // Builds the programs still missing and draws each pass once on `input` (the texture Run
-    // would get), spending about `budgetMilliseconds` of this call (at least one build and one
-    // pass); true once the network is ready to run. False with Error() set when a program
+    // would get), in this call starting at most `steps` program builds and drawing at most
+    // `steps` programs for their first time (the passes of programs drawn before come along at
+    // no cost); true once the network is ready to run. False with Error() set when a program
     // fails.
-    bool Build(double budgetMilliseconds, GLuint input);
+    bool Build(int steps, GLuint input);
     // Start and Build until ready, waiting for every program: for tools and tests.
     bool Prepare(const NetworkGraph& graph, int inputWidth = 0, int inputHeight = 0);
     // Frees every GL object and lets go of the shared programs (the context must be current);
@@ -99,7 +101,8 @@ private:
     NetworkPrograms* programs_ = nullptr;
     ffgl::ScreenQuad quad_;
     bool ready_ = false;
-    size_t drawnOnce_ = 0;  // the passes drawn once since Start
+    size_t drawnOnce_ = 0;                                     // the passes drawn once since Start
+    std::set<const NetworkPrograms::Program*> drawnPrograms_;  // those programs, drawn since Start
     int inputTensor_ = -1;
     int outputTensor_ = -1;
     int inputWidth_ = 0;

@@ -5,7 +5,6 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace net {
@@ -46,6 +45,7 @@ void NetworkPrograms::Leave(NetworkPrograms*& set) {
 void NetworkPrograms::ReleaseAll() {
     for (auto& entry : programs_) entry.second->program.Release();
     programs_.clear();
+    order_.clear();
     if (vertex_ != 0) glDeleteShader(vertex_);
     vertex_ = 0;
 }
@@ -55,14 +55,12 @@ NetworkPrograms::Program* NetworkPrograms::Want(const std::string& resource, con
     if (!slot) {
         slot = std::make_unique<Program>();
         slot->fragment = ffgl::InternalFragmentText(resource, lines);
+        order_.push_back(slot.get());
     }
     return slot.get();
 }
 
-bool NetworkPrograms::Build(double budgetMilliseconds) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    const auto spent = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
+bool NetworkPrograms::Build(int starts) {
     if (vertex_ == 0 && !vertexFailed_) {
         const std::string text(embedded::Resource("ffgl/gl/InternalVertex.glsl"));
         const char* source = text.c_str();
@@ -82,17 +80,17 @@ bool NetworkPrograms::Build(double budgetMilliseconds) {
     }
     if (vertexFailed_) return false;
     bool ready = true;
-    bool startedOne = false;
-    for (auto& entry : programs_) {
-        Program& p = *entry.second;
+    for (Program* wanted : order_) {
+        Program& p = *wanted;
         if (p.failed || p.program.IsReady()) continue;
         if (!p.started) {
-            if (startedOne && spent() >= budgetMilliseconds) {
+            if (starts <= 0) {
                 ready = false;
                 continue;
             }
             p.program.StartCompile(vertex_, p.fragment);
-            p.started = startedOne = true;
+            p.started = true;
+            --starts;
         }
         switch (p.program.Poll()) {
             case ffgl::ShaderProgram::Progress::kReady: {

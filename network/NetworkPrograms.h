@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace net {
 
@@ -35,10 +36,11 @@ public:
     };
     Program* Want(const std::string& resource, const std::string& lines);
 
-    // Polls the builds under way and starts more until `budgetMilliseconds` have passed in
-    // this call (at least one). True when every program asked for is ready; a failed build
-    // is reported as the shader errors are and makes Failed true.
-    bool Build(double budgetMilliseconds);
+    // Polls the builds under way and starts at most `starts` more. True when every program
+    // asked for is ready; a failed build is reported as the shader errors are and makes Failed
+    // true. A count rather than a time, so that the frame a network becomes ready in does not
+    // depend on how fast the machine is: two runs of the same frames give the same pictures.
+    bool Build(int starts);
     bool Failed() const { return failed_; }
 
     size_t ProgramCount() const { return programs_.size(); }
@@ -53,6 +55,9 @@ private:
     bool vertexFailed_ = false;
     bool failed_ = false;
     std::map<std::string, std::unique_ptr<Program>> programs_;
+    // The programs in the order first asked for (a network's pass order), the order they are
+    // built in, so that a network's first passes can be drawn while later ones still build.
+    std::vector<Program*> order_;
 };
 
 }  // namespace net
