@@ -132,10 +132,10 @@ bool GpuNetwork::Build(int steps, GLuint input) {
     // counts as ready.
     size_t end = drawnOnce_;
     for (int firstDraws = 0; end < passes_.size() && passes_[end].program->program.IsReady(); ++end) {
-        const bool firstDraw = drawnPrograms_.insert(passes_[end].program).second;
-        if (firstDraw && ++firstDraws > steps) {
-            drawnPrograms_.erase(passes_[end].program);
-            break;
+        if (drawnPrograms_.count(passes_[end].program) == 0) {
+            if (firstDraws == steps) break;
+            ++firstDraws;
+            drawnPrograms_.insert(passes_[end].program);
         }
         DrawPasses(input, end, end + 1);
     }
