@@ -60,6 +60,7 @@
 #include "host/Picture.h"
 #include "matte/AlphaEffect.h"
 #include "network/EmbeddedModels.h"
+#include "network/GpuGraph.h"
 #include "network/GpuNetwork.h"
 #include "network/TfliteModel.h"
 #include "plugin/IMAG_FLIR.h"
@@ -1062,6 +1063,7 @@ const std::vector<StagePass> kAlphaPasses = {
     {"network/NetActivation.glsl", "elementwise"},
     {"network/NetResize.glsl", "resize"},
     {"network/NetTransposeConv.glsl", "transposed"},
+    {"network/NetDepthToSpace.glsl", "transposed"},
     {"matte/CropStorePass.glsl", "crops"},
     {"matte/CropCompositePass.glsl", "crops"},
     {"matte/PeopleMapPass.glsl", "crops"},
@@ -1196,6 +1198,7 @@ const char* NetworkGroup(const NetworkGraph& graph, const NetOperator& op) {
         case NetOpKind::ResizeBilinear:
             return "resize";
         case NetOpKind::TransposeConvBias:
+        case NetOpKind::DepthToSpace:
             return "transposed";
         case NetOpKind::Mul:
             return spatial(op.inputs[1]) == 1 ? "SE/pool" : "elementwise";
@@ -1228,11 +1231,13 @@ void PrintNetwork(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
     for (const auto& m : models) {
         const std::string_view bytes = EmbeddedModel(m.model);
         std::string error;
-        const std::optional<NetworkGraph> graph =
+        const std::optional<NetworkGraph> read =
             ReadTfliteModel(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error);
-        Require(graph.has_value(), "the embedded model");
+        Require(read.has_value(), "the embedded model");
+        // The passes' operators are those of the graph the GPU runs.
+        const NetworkGraph graph = net::GraphForGpu(*read);
         net::GpuNetwork network;
-        Require(network.Prepare(*graph), "the network's GPU passes");
+        Require(network.Prepare(graph), "the network's GPU passes");
         const FrameSize inputSize{static_cast<uint32_t>(network.InputWidth()),
                                   static_cast<uint32_t>(network.InputHeight())};
         host::HostTexture input(inputSize.width, inputSize.height);
@@ -1256,7 +1261,7 @@ void PrintNetwork(HostSide& host, const ffgl::ScreenQuad& quad, int frames) {
         std::map<std::string, Timing> byGroup;
         for (int i = 0; i < frames; ++i) {
             for (size_t pass = 0; pass < network.PassCount(); ++pass) {
-                const std::string group = NetworkGroup(*graph, network.PassOperator(pass));
+                const std::string group = NetworkGroup(graph, network.PassOperator(pass));
                 if (std::find(order.begin(), order.end(), group) == order.end()) order.push_back(group);
                 TimeRun([&] { network.RunPasses(inputTexture, pass, pass + 1); }, byGroup[group]);
             }

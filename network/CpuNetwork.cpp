@@ -205,6 +205,17 @@ void CpuResizeBilinear(const NetTensor& in, const NetOperator& op, NetTensor& ou
     }
 }
 
+void CpuDepthToSpace(const NetTensor& in, const NetOperator& op, NetTensor& out) {
+    Allocate(out);
+    const int channels = out.shape[3];
+    for (int y = 0; y < out.shape[1]; ++y)
+        for (int x = 0; x < out.shape[2]; ++x) {
+            const int first = ((y % op.strideH) * op.strideW + x % op.strideW) * channels;
+            for (int c = 0; c < channels; ++c)
+                out.values[At(out, y, x, c)] = in.values[At(in, y / op.strideH, x / op.strideW, first + c)];
+        }
+}
+
 void CpuActivation(const NetTensor& in, const NetOperator& op, NetTensor& out) {
     Allocate(out);
     for (size_t k = 0; k < out.values.size(); ++k) {
@@ -255,6 +266,9 @@ void CpuRunOperator(const NetOperator& op, std::vector<NetTensor>& tensors) {
         case NetOpKind::Logistic:
         case NetOpKind::Relu:
             CpuActivation(*input(0), op, out);
+            break;
+        case NetOpKind::DepthToSpace:
+            CpuDepthToSpace(*input(0), op, out);
             break;
     }
 }

@@ -20,6 +20,7 @@ void CpuElementwise(const NetTensor& a, const NetTensor& b, const NetOperator& o
 void CpuAveragePool2D(const NetTensor& in, const NetOperator& op, NetTensor& out);
 void CpuMean(const NetTensor& in, NetTensor& out);
 void CpuResizeBilinear(const NetTensor& in, const NetOperator& op, NetTensor& out);
+void CpuDepthToSpace(const NetTensor& in, const NetOperator& op, NetTensor& out);
 // HardSwish, Logistic and Relu.
 void CpuActivation(const NetTensor& in, const NetOperator& op, NetTensor& out);
 

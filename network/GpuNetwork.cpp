@@ -3,6 +3,7 @@
 #include "ffgl/gl/ScopedBindings.h"
 #include "ffgl/gl/ScopedDrawState.h"
 #include "ffgl/gl/TextureUnitBindings.h"
+#include "network/GpuGraph.h"
 #include "network/InputSize.h"
 #include "network/PassPlan.h"
 #include "network/TensorLayout.h"
@@ -98,7 +99,7 @@ bool GpuNetwork::Start(const NetworkGraph& whole, int inputWidth, int inputHeigh
         sized = GraphAtInputSize(whole, inputWidth, inputHeight, error_);
         if (!sized) return Fail(error_);
     }
-    const NetworkGraph& graph = sized ? *sized : whole;
+    const NetworkGraph graph = GraphForGpu(sized ? *sized : whole);
     inputTensor_ = graph.input;
     outputTensor_ = graph.output;
     const std::array<int, 4>& inputShape = graph.tensors[static_cast<size_t>(graph.input)].shape;
@@ -208,6 +209,7 @@ void GpuNetwork::SetUniforms(const PlannedPass& pass, ffgl::ShaderProgram& progr
     ints2("uWindow", pass.window);
     ints2("uDilation", pass.dilation);
     program.SetInt("uRowStride", pass.rowStride);
+    program.SetInt("uChannels", pass.outShape[3]);
     program.SetVec2("uScale", pass.scale[0], pass.scale[1]);
     program.SetBool("uHalfPixel", op.halfPixelCenters);
 }

@@ -87,6 +87,11 @@ std::optional<NetworkGraph> GraphAtInputSize(const NetworkGraph& graph, int widt
             case NetOpKind::Relu:
                 out = in;
                 break;
+            case NetOpKind::DepthToSpace:
+                // As many rows and columns dropped past the blocks as at the old size.
+                out[1] = in[1] * op.strideH - (before[1] * op.strideH - oldOut[1]);
+                out[2] = in[2] * op.strideW - (before[2] * op.strideW - oldOut[2]);
+                break;
         }
         if (out[1] < 1 || out[2] < 1 || out[1] > kMaxNetDimension || out[2] > kMaxNetDimension ||
             int64_t{out[1]} * out[2] * out[3] > kMaxNetTensorElements)

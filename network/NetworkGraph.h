@@ -26,12 +26,17 @@ enum class NetOpKind {
     HardSwish,          // x * relu6(x + 3) / 6
     Logistic,           // 1 / (1 + exp(-x))
     Relu,               // max(x, 0)
+    DepthToSpace,       // inputs: data; block strideW x strideH (see below)
 };
 
 // TransposeConvBias: input pixel i and filter tap k add to output pixel i * stride - before + k
 // (per axis). VALID: before = 0, output stride * (in - 1) + k. SAME trims the overhang past the
 // last stride step: trim = max(0, k - (in - 1) % stride - 1), before = trim / 2 (rounded down),
 // output stride * (in - 1) + k - trim. Output pixels outside [0, output) are dropped.
+
+// DepthToSpace: output pixel (y, x) channel c is input pixel (y / strideH, x / strideW) channel
+// ((y % strideH) * strideW + x % strideW) * C + c, for the output's C channels; the output may
+// end before input size times block (the rows and columns past it are dropped).
 
 // A tensor: its shape is always four dimensions [N, H, W, C] for data (N is 1), [Cout, kh, kw,
 // Cin] for filters and [1, 1, 1, C] for biases. Constant tensors (filters, biases, constant

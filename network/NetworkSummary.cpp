@@ -36,6 +36,8 @@ const char* NetOpKindName(NetOpKind kind) {
             return "Logistic";
         case NetOpKind::Relu:
             return "Relu";
+        case NetOpKind::DepthToSpace:
+            return "DepthToSpace";
     }
     return "?";
 }

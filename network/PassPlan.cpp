@@ -106,6 +106,9 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
         case NetOpKind::Mean:
             pass.window = {inW, inH};
             break;
+        case NetOpKind::DepthToSpace:
+            pass.stride = {op.strideW, op.strideH};
+            break;
         case NetOpKind::ResizeBilinear:
             // As the reference computes them, in float, so both sample the same positions.
             pass.scale = {static_cast<float>(inW) / static_cast<float>(outW),
@@ -155,6 +158,9 @@ void PlanProgram(const NetworkGraph& graph, const PlanLimits& limits, PlannedPas
             break;
         case NetOpKind::ResizeBilinear:
             pass.resource = "network/NetResize.glsl";
+            break;
+        case NetOpKind::DepthToSpace:
+            pass.resource = "network/NetDepthToSpace.glsl";
             break;
         case NetOpKind::HardSwish:
         case NetOpKind::Logistic:

@@ -197,6 +197,9 @@ const Case kCases[] = {
     {"Conv1x1LargeSliceBySlice", Conv({K::Conv2D, 64, 128, 5, 6, 1, 1, 1, P::Valid, A::Relu})},
     {"Depthwise3x3LargeSliceBySlice", Conv({K::DepthwiseConv2D, 64, 130, 6, 1, 3, 3, 1, P::Same, A::Relu6})},
     {"TransposeConv2x2Stride2Same", Conv({K::TransposeConvBias, 5, 4, 6, 3, 2, 2, 2, P::Same})},
+    // As the models end: one channel from sixteen, large enough for its 1 x 1 half to be drawn
+    // slice by slice.
+    {"TransposeConv2x2Stride2OneChannelLarge", Conv({K::TransposeConvBias, 64, 128, 16, 1, 2, 2, 2, P::Same})},
     {"TransposeConv3x3Stride2Same", Conv({K::TransposeConvBias, 5, 5, 4, 5, 3, 3, 2, P::Same})},
     {"TransposeConv4x4Stride2Valid", Conv({K::TransposeConvBias, 3, 4, 5, 2, 4, 4, 2, P::Valid})},
     {"TransposeConv3x3Stride1Same", Conv({K::TransposeConvBias, 6, 5, 7, 4, 3, 3, 1, P::Same})},
