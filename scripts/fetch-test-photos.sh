@@ -1,18 +1,21 @@
 #!/bin/sh
-# Unpacks the public photographs of people the tests look at, astronaut.png (public domain,
-# NASA) and camera.png (CC0, by Lav Varshney), from Debian's python3-skimage package, downloaded
-# with apt-get and unpacked without installing it, into third_party/test-photos. Each must have
-# the SHA-256 below (the hand-made person masks of tests/gpu/person-masks are drawn on exactly
-# these pictures); any other file is refused. Safe to run again: does nothing once both are
-# there and check out.
+# Unpacks the public pictures of people the tests and the guide look at into
+# third_party/test-photos, each from a Debian package downloaded with apt-get and unpacked
+# without installing it: astronaut.png (public domain, NASA) and camera.png (CC0, by Lav
+# Varshney) from python3-skimage, and vtest.avi (a street video of people walking, full length;
+# OpenCV's sample data, Apache-2.0 and BSD-3-Clause) from opencv-doc. Each must have the SHA-256
+# below (the hand-made person masks of tests/gpu/person-masks are drawn on exactly these
+# pictures); any other file is refused. Safe to run again: does nothing once all are there and
+# check out.
 set -eu
 
 repo_root=$(cd "$(dirname "$0")/.." && pwd)
 target="$repo_root/third_party/test-photos"
 sums="88431cd9653ccd539741b555fb0a46b61558b301d4110412b5bc28b5e3ea6cb5  astronaut.png
-b0793d2adda0fa6ae899c03989482bff9a42d3d5690fc7e3648f2795d730c23a  camera.png"
+b0793d2adda0fa6ae899c03989482bff9a42d3d5690fc7e3648f2795d730c23a  camera.png
+45cddc9490be69345cbdab64ca583be65987e864ca408038e648db99e10516cf  vtest.avi"
 
-# Succeeds when both photographs are in folder $1 with their SHA-256; otherwise says which one
+# Succeeds when every picture are in folder $1 with their SHA-256; otherwise says which one
 # is missing or differs.
 check_photos() {
     status=0
@@ -39,15 +42,24 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && apt-get download python3-skimage > /dev/null 2>&1)
-dpkg-deb -x "$work"/python3-skimage_*.deb "$work/x"
 mkdir "$work/photos"
-for name in astronaut.png camera.png; do
-    found=$(find "$work/x" -path "*/skimage/data/$name" | head -n 1)
-    [ -n "$found" ] && cp "$found" "$work/photos/$name"
-done
+# unpack PACKAGE PATH-PATTERN NAME...: copies each NAME found under PATH-PATTERN in the package.
+unpack() {
+    package=$1
+    pattern=$2
+    shift 2
+    (cd "$work" && apt-get download "$package" > /dev/null 2>&1)
+    dpkg-deb -x "$work/${package}"_*.deb "$work/x"
+    for name in "$@"; do
+        found=$(find "$work/x" -path "$pattern/$name" | head -n 1)
+        [ -n "$found" ] && cp "$found" "$work/photos/$name"
+    done
+    rm -rf "$work/x" "$work/${package}"_*.deb
+}
+unpack python3-skimage "*/skimage/data" astronaut.png camera.png
+unpack opencv-doc "*/examples/data" vtest.avi
 if ! check_photos "$work/photos"; then
-    echo "fetch-test-photos: python3-skimage does not hold the expected photographs; nothing was installed" >&2
+    echo "fetch-test-photos: the packages do not hold the expected pictures; nothing was installed" >&2
     exit 1
 fi
 mkdir -p "$repo_root/third_party"
