@@ -1066,6 +1066,7 @@ const std::vector<StagePass> kAlphaPasses = {
     {"matte/CropCompositePass.glsl", "crops"},
     {"matte/PeopleMapPass.glsl", "crops"},
     {"matte/MatteSmoothingPass.glsl", "smoothing"},
+    {"matte/GuidedRowSumsPass.glsl", "refinement"},
     {"matte/GuidedCoefficientsPass.glsl", "refinement"},
     {"matte/MatteOutput.glsl", "output"},
 };
