@@ -1068,6 +1068,7 @@ const std::vector<StagePass> kAlphaPasses = {
     {"matte/CropCompositePass.glsl", "crops"},
     {"matte/PeopleMapPass.glsl", "crops"},
     {"matte/MatteSmoothingPass.glsl", "smoothing"},
+    {"matte/GuidedRowSumsPass.glsl", "refinement"},
     {"matte/GuidedCoefficientsPass.glsl", "refinement"},
     {"matte/MatteOutput.glsl", "output"},
 };

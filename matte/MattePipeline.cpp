@@ -5,51 +5,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace matte {
 namespace {
 
 // Taps per axis of the guide's average: enough to cover a texel's footprint up to a
-// picture four times the model's size, which keeps the cost bounded for huge pictures.
-int TapsFor(int source, int target) {
-    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(source) / static_cast<float>(target))), 1, 4);
+// picture `most` times the model's size, which keeps the cost bounded for huge pictures.
+int TapsFor(int source, int target, int most) {
+    return std::clamp(static_cast<int>(std::ceil(static_cast<float>(source) / static_cast<float>(target))), 1, most);
+}
+
+ffgl::InternalProgram GuideProgram(int taps) {
+    return ffgl::InternalProgram("matte/RefinementGuidePass.glsl", "#define TAPS " + std::to_string(taps) + "\n");
 }
 
 }  // namespace
 
-MattePipeline::MattePipeline() : mattes_(ffgl::WarmUpCounter::kRestartFrames) {}
+MattePipeline::MattePipeline()
+    : guidePrograms_{GuideProgram(1), GuideProgram(2), GuideProgram(3), GuideProgram(4)},
+      mattes_(ffgl::WarmUpCounter::kRestartFrames) {}
 
 bool MattePipeline::Initialise() {
-    return modelInputProgram_.Compile() && guideProgram_.Compile() && smoothingProgram_.Compile() &&
+    for (ffgl::InternalProgram& guide : guidePrograms_)
+        if (!guide.Compile()) return false;
+    return modelInputProgram_.Compile() && smoothingProgram_.Compile() && rowSumsProgram_.Compile() &&
            coefficientsProgram_.Compile();
 }
 
 void MattePipeline::Release() {
     modelInputProgram_.Release();
-    guideProgram_.Release();
+    for (ffgl::InternalProgram& guide : guidePrograms_) guide.Release();
     smoothingProgram_.Release();
+    rowSumsProgram_.Release();
     coefficientsProgram_.Release();
     modelInput_.Release();
     guide_.Release();
     mattes_.Release();
+    rowSums_.Release();
     coefficients_.Release();
     hasMatte_ = false;
 }
 
 bool MattePipeline::EnsureSize(int width, int height, int gridWidth, int gridHeight) {
-    if (modelInput_.Exists() && guide_.Exists() && mattes_.Exists() && coefficients_.Exists() &&
+    if (modelInput_.Exists() && guide_.Exists() && mattes_.Exists() && rowSums_.Exists() && coefficients_.Exists() &&
         modelInput_.Width() == width && modelInput_.Height() == height && guide_.Width() == gridWidth &&
         guide_.Height() == gridHeight)
         return true;
     Restart();
-    // The network reads its input at full float precision; the guide, matte and coefficients
-    // need less than half floats give.
+    // The network reads its input at full float precision, and the box's row sums are kept at it
+    // (the variance is a small difference of large sums); the guide, matte and coefficients need
+    // less than half floats give.
     if (modelInput_.Create(width, height, GL_RGBA32F) && guide_.Create(gridWidth, gridHeight, GL_RGBA16F) &&
-        mattes_.Create(gridWidth, gridHeight, GL_RGBA16F) && coefficients_.Create(gridWidth, gridHeight, GL_RGBA16F))
+        mattes_.Create(gridWidth, gridHeight, GL_RGBA16F) && rowSums_.Create(gridWidth, gridHeight, GL_RGBA32F) &&
+        coefficients_.Create(gridWidth, gridHeight, GL_RGBA16F))
         return true;
     modelInput_.Release();
     guide_.Release();
     mattes_.Release();
+    rowSums_.Release();
     coefficients_.Release();
     return false;
 }
@@ -66,11 +80,12 @@ void MattePipeline::DrawModelInput(const ffgl::ScreenQuad& quad, GLuint input, i
 void MattePipeline::DrawGuide(const ffgl::ScreenQuad& quad, GLuint input, float maxU, float maxV, int inputWidth,
                               int inputHeight) {
     const ffgl::ScopedViewport viewport;
-    ffgl::ShaderProgram& g = guideProgram_.Program();
+    const int taps = std::max(TapsFor(inputWidth, guide_.Width(), kMaxGuideTaps),
+                              TapsFor(inputHeight, guide_.Height(), kMaxGuideTaps));
+    ffgl::ShaderProgram& g = guidePrograms_[taps - 1].Program();
     g.SetVec2("inputMaxUV", maxU, maxV);
     g.SetVec2("inputSize", static_cast<float>(std::max(1, inputWidth)), static_cast<float>(std::max(1, inputHeight)));
     g.SetVec2("modelSize", static_cast<float>(guide_.Width()), static_cast<float>(guide_.Height()));
-    g.SetInt("taps", std::max(TapsFor(inputWidth, guide_.Width()), TapsFor(inputHeight, guide_.Height())));
     ffgl::DrawQuadInto(guide_, quad, g, {{"inputTexture", 0, input}});
 }
 
@@ -90,12 +105,12 @@ void MattePipeline::DrawMatte(const ffgl::ScreenQuad& quad, GLuint probability, 
 
 void MattePipeline::DrawCoefficients(const ffgl::ScreenQuad& quad, const MatteSettings& settings) {
     const ffgl::ScopedViewport viewport;
+    const GLuint matte = mattes_.Newest().Texture();
+    ffgl::DrawQuadInto(rowSums_, quad, rowSumsProgram_.Program(),
+                       {{"guide", 0, guide_.Texture()}, {"matte", 1, matte}});
     ffgl::ShaderProgram& p = coefficientsProgram_.Program();
-    p.SetVec2("texel", 1.0f / static_cast<float>(coefficients_.Width()),
-              1.0f / static_cast<float>(coefficients_.Height()));
     p.SetFloat("epsilon", GuidedEpsilon(settings.edgeRefine));
-    ffgl::DrawQuadInto(coefficients_, quad, p,
-                       {{"guide", 0, guide_.Texture()}, {"matte", 1, mattes_.Newest().Texture()}});
+    ffgl::DrawQuadInto(coefficients_, quad, p, {{"rowSums", 0, rowSums_.Texture()}, {"matte", 1, matte}});
 }
 
 void MattePipeline::Restart() {

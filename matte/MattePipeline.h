@@ -7,6 +7,9 @@
 // as the network's tensor textures are. Each pass leaves the GL state, viewport included, as it
 // found it.
 //
+// The guided filter's box is separable: its sums along rows go to a float target of their own,
+// which the coefficients' pass sums along columns, 2 * (2r + 1) taps a texel instead of (2r + 1)^2.
+//
 // What the models expect, from the selfie-segmentation graph published with them (its
 // image-to-tensor step: output 256 x 256, or 256 wide x 144 high for the landscape model, aspect
 // not kept, float range 0..1, zero border, top-left origin): the whole picture stretched to the
@@ -22,6 +25,8 @@
 #include "ffgl/gl/PingPongPair.h"
 #include "ffgl/gl/ScreenQuad.h"
 #include "matte/MatteSettings.h"
+
+#include <array>
 
 namespace matte {
 
@@ -76,12 +81,16 @@ public:
 
 private:
     ffgl::InternalProgram modelInputProgram_{"matte/ModelInputPass.glsl"};
-    ffgl::InternalProgram guideProgram_{"matte/RefinementGuidePass.glsl"};
+    // The guide's programs for 1 to kMaxGuideTaps taps per axis.
+    static constexpr int kMaxGuideTaps = 4;
+    std::array<ffgl::InternalProgram, kMaxGuideTaps> guidePrograms_;
     ffgl::InternalProgram smoothingProgram_{"matte/MatteSmoothingPass.glsl"};
+    ffgl::InternalProgram rowSumsProgram_{"matte/GuidedRowSumsPass.glsl"};
     ffgl::InternalProgram coefficientsProgram_{"matte/GuidedCoefficientsPass.glsl"};
     ffgl::OffscreenTarget modelInput_;
     ffgl::OffscreenTarget guide_;
     ffgl::PingPongPair mattes_;
+    ffgl::OffscreenTarget rowSums_;
     ffgl::OffscreenTarget coefficients_;
     bool hasMatte_ = false;
 };

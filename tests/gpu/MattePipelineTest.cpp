@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -159,6 +160,65 @@ TEST_F(MattePipelineTest, FirstMatteAfterARestartIsTakenAsItIs) {
     pipeline_.Restart();
     EXPECT_EQ(pipeline_.Matte(), 0u);
     EXPECT_NEAR(Step(1.0f, settings), 1.0f, 1e-3f);
+}
+
+// The guided filter's coefficients against a plain evaluation of the filter (a 5 x 5 box whose
+// taps beyond the grid repeat its edge texel) on the guide and matte the pipeline drew, loose
+// and tight: a picture with an edge and a gradient, a matte with a soft edge and a blob, both
+// reaching the grid's borders, so a tap in the wrong place or an axis mixed up shows.
+TEST_F(MattePipelineTest, CoefficientsAreTheGuidedFiltersOverABoxRepeatingTheEdge) {
+    FloatTexture picture(kModelW, kModelH, [](float u, float v) {
+        const float c = (u < 0.3f ? 0.8f : 0.2f) + 0.15f * std::sin(9.0f * u + 5.0f * v);
+        return Rgba{c, c * v, 1.0f - c * u, 1.0f};
+    });
+    FloatTexture probability(kModelW, kModelH, [](float u, float v) {
+        const float blob = std::exp(-30.0f * ((u - 0.8f) * (u - 0.8f) + (v - 0.9f) * (v - 0.9f)));
+        return Rgba{std::clamp((0.45f - u) / 0.3f + blob, 0.0f, 1.0f), 0, 0, 1};
+    });
+    pipeline_.DrawGuide(quad_, picture.Id(), 1.0f, 1.0f, kModelW, kModelH);
+    matte::RawSettings raw;
+    raw.softness = 1.0f;
+    pipeline_.DrawMatte(quad_, probability.Id(), matte::SanitiseSettings(raw), 1.0f / 60.0f);
+    const rig::Field guide = rig::ReadTexture(pipeline_.Guide());
+    const rig::Field matte = rig::ReadTexture(pipeline_.Matte());
+    for (float edgeRefine : {0.0f, 1.0f}) {
+        raw.edgeRefine = edgeRefine;
+        const matte::MatteSettings settings = matte::SanitiseSettings(raw);
+        const host::GlStateSnapshot before = host::GlStateSnapshot::Capture();
+        pipeline_.DrawCoefficients(quad_, settings);
+        EXPECT_EQ(before.Differences(host::GlStateSnapshot::Capture(), true), "");
+        const rig::Field coefficients = rig::ReadTexture(pipeline_.Coefficients());
+        const double epsilon = matte::GuidedEpsilon(settings.edgeRefine);
+        constexpr int kRadius = 2;
+        for (int y = 0; y < kModelH; ++y) {
+            for (int x = 0; x < kModelW; ++x) {
+                double sumI = 0.0, sumP = 0.0, sumIP = 0.0, sumII = 0.0;
+                for (int dy = -kRadius; dy <= kRadius; ++dy) {
+                    for (int dx = -kRadius; dx <= kRadius; ++dx) {
+                        const int tx = std::clamp(x + dx, 0, kModelW - 1), ty = std::clamp(y + dy, 0, kModelH - 1);
+                        const Rgba g = guide.At(tx, ty);
+                        const double i = 0.299 * g[0] + 0.587 * g[1] + 0.114 * g[2];
+                        const double p = matte.At(tx, ty)[0];
+                        sumI += i;
+                        sumP += p;
+                        sumIP += i * p;
+                        sumII += i * i;
+                    }
+                }
+                const double n = (2 * kRadius + 1) * (2 * kRadius + 1);
+                const double meanI = sumI / n, meanP = sumP / n;
+                const double a = (sumIP / n - meanI * meanP) / (std::max(sumII / n - meanI * meanI, 0.0) + epsilon);
+                const double b = meanP - a * meanI;
+                const Rgba c = coefficients.At(x, y);
+                // Half floats hold the coefficients (a few parts in ten thousand of their size), and
+                // the tightest epsilon magnifies the rounding of the float sums.
+                EXPECT_NEAR(c[0], a, 1e-3 * (1.0 + std::abs(a))) << x << ", " << y << " refine " << edgeRefine;
+                EXPECT_NEAR(c[1], b, 1e-3 * (1.0 + std::abs(b))) << x << ", " << y << " refine " << edgeRefine;
+                EXPECT_EQ(c[2], matte.At(x, y)[0]) << x << ", " << y;
+                EXPECT_EQ(c[3], 1.0f);
+            }
+        }
+    }
 }
 
 // The output pass over a full-size picture with a sharp vertical edge, from a matte that the

@@ -305,9 +305,10 @@ TEST(NoStall, AlphaAddedWithAnEmptyShaderCacheBuildsItsNetworkAfterItsFirstFrame
     ASSERT_TRUE(ffgl::InitGlewOnce());  // so that the hooks below are not overwritten by it
     BuildLog log;
     host::PluginInstance instance(plugin, kWidth, kHeight);
-    // The effect's own passes (output, model input, guide, smoothing, coefficients, and Whole
-    // Body's crop store, composite and people map), not the network's.
-    EXPECT_LE(log.links, 8);
+    // The effect's own passes (output, model input, the guide's four, one per tap count,
+    // smoothing, the coefficients' row sums and coefficients, and Whole Body's crop store,
+    // composite and people map), not the network's.
+    EXPECT_LE(log.links, 12);
 
     log.Reset();
     host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
