@@ -11,6 +11,7 @@
 #include "host/PluginInstance.h"
 #include "host/render/PictureSource.h"
 #include "host/render/PremultipliedAlpha.h"
+#include "tests/gpu/AlphaWarmUp.h"
 
 #include "NetworkPictures.h"
 
@@ -89,15 +90,6 @@ host::Picture ProcessUntilMatted(host::PluginInstance& instance, const host::Pic
                         [](const host::Picture& out) { return MeanAlpha(out, 0.35, 0.15, 0.5, 0.3) > 0.0; });
 }
 
-// Until "Show Matte" shows any matte.
-host::Picture ProcessUntilShown(host::PluginInstance& instance, const host::Picture& photo) {
-    return ProcessUntil(instance, photo, [](const host::Picture& out) {
-        for (size_t i = 0; i < out.rgba.size(); i += 4)
-            if (out.rgba[i] > 0) return true;
-        return false;
-    });
-}
-
 class AlphaPlugin : public testing::Test {
 protected:
     host::EglContext context_;
@@ -172,7 +164,7 @@ TEST_F(AlphaPlugin, PersonMatteMatchesTheHandMadeMaskWithEitherModelAndAnyTextur
             ASSERT_GT(mask.height, 0) << error;
             instance.SetOption("Model", c.model);
             const host::Picture photo = Photo(c.picture);
-            ProcessUntilShown(instance, photo);
+            alphatest::ProcessUntilMatting(instance, photo);
             const host::Picture matte = instance.Process(photo);
             const double iou = nettest::MaskIoU(mask, [&](float u, float v) {
                 return matte.At(uint32_t(u * matte.width), uint32_t(v * matte.height))[0] >= 128;
@@ -207,7 +199,7 @@ TEST_F(AlphaPlugin, UpdateIntervalRunsTheNetworkEveryThirdFrameAndSmoothsOverThe
         instance.SetOption("Output", "Show Matte");
         // The network built and run on every frame, then at interval 3 two frames without a
         // run, so that the first frame below is a run's.
-        ProcessUntilShown(instance, first);
+        alphatest::ProcessUntilMatting(instance, first);
         instance.SetFloat("Update_Interval", 3.0f);
         instance.Process(first);
         instance.Process(first);

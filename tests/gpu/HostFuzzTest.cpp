@@ -3,7 +3,10 @@
 // length and bytes, NaN and huge numbers, frames of many sizes from 1 x 1 to 8192 x 16, all
 // against the built library. After each call no GL error may be pending, after each GL call
 // the GL state must be as before, and at the end no GL object may be left behind. Run in the
-// sanitizer build it also shows that no call reads or writes out of bounds.
+// sanitizer build it also shows that no call reads or writes out of bounds. NX7 Alpha's run
+// starts with two instances past the background build of their network (one per `Reach`), a
+// photograph of a person among the inputs and frames more often: the network, its crops and the
+// people map's read-back run under the random calls, and frames must show the person matted.
 //
 // The suite runs a short sequence. A long run by hand:
 //   NX7_FUZZ_CALLS=1000000 NX7_FUZZ_SEED=7 build-sanitize/tests/nx7_gpu_tests --gtest_filter='HostFuzz*'
@@ -13,6 +16,7 @@
 #include "host/HostTexture.h"
 #include "host/LoadedPlugin.h"
 #include "host/OutputFramebuffer.h"
+#include "tests/gpu/AlphaWarmUp.h"
 #include "tests/gpu/LiveGlObjects.h"
 
 #include "host/Gl.h"
@@ -79,7 +83,11 @@ private:
 
 class ProtocolFuzzer {
 public:
-    ProtocolFuzzer(const host::LoadedPlugin& plugin, uint64_t seed) : plugin_(plugin), random_(seed) {
+    // With a `person`, half the frames have that photograph as their input, frames come once in
+    // `frameOdds` calls and the frames that show someone matted are counted.
+    ProtocolFuzzer(const host::LoadedPlugin& plugin, uint64_t seed, uint32_t frameOdds = 100,
+                   const host::Picture* person = nullptr)
+        : plugin_(plugin), random_(seed), frameOdds_(frameOdds) {
         for (size_t i = 0; i < plugin.Parameters().Size(); ++i)
             if (plugin.Parameters().At(i).IsString()) textIndices_.push_back(plugin.Parameters().At(i).index);
         for (const FrameSize& size : kFrameSizes) {
@@ -88,6 +96,10 @@ public:
             host::Picture picture(size.width, size.height);
             for (uint8_t& byte : picture.rgba) byte = uint8_t(random_());
             inputs_.back()->Upload(picture);
+        }
+        if (person) {
+            person_ = std::make_unique<host::HostTexture>(person->width, person->height);
+            person_->Upload(*person);
         }
     }
 
@@ -121,6 +133,32 @@ public:
         return {};
     }
 
+    // A new live instance at 64 x 64 with option `reach` of `Reach`, given frames of the person
+    // until its network is built and mattes them; false when it never does.
+    bool AddWarmInstance(const std::string& reach) {
+        ffgl::Viewport viewport{0, 0, 64, 64};
+        const ffgl::Mixed made = plugin_.Entry().CallPointer(ffgl::kInstantiateGL, &viewport);
+        if (made.u32 == ffgl::kFail) return false;
+        live_.push_back(made.ptr);
+        ++instantiated;
+        const host::ParameterInfo& parameter = plugin_.Parameters().Get("Reach");
+        for (const host::OptionElement& element : parameter.elements) {
+            if (element.label != reach) continue;
+            ffgl::SetParameterStruct set{parameter.index, ffgl::MixedFromFloat(element.value)};
+            if (plugin_.Entry().CallPointer(ffgl::kSetParameter, &set, made.ptr).u32 == ffgl::kFail) return false;
+        }
+        host::OutputFramebuffer output(64, 64);
+        ffgl::TextureRecord record = person_->Record();
+        ffgl::TextureRecord* records[] = {&record};
+        for (int frame = 0; frame < 400; ++frame) {
+            output.BindAndClear();
+            ffgl::ProcessOpenGLStruct gl{1, records, output.Handle()};
+            plugin_.Entry().CallPointer(ffgl::kProcessOpenGL, &gl, made.ptr);
+            if (alphatest::ShowsSomeone(output.Read())) return true;
+        }
+        return false;
+    }
+
     // Gives back every live instance; what remains is the harness's own objects.
     void DeinstantiateAll() {
         for (void* instance : live_) plugin_.Entry().CallValue(ffgl::kDeinstantiateGL, 0, instance);
@@ -135,6 +173,7 @@ public:
 
     uint64_t processed = 0;
     uint64_t instantiated = 0;
+    uint64_t showing = 0;  // frames that showed someone matted, when counted
 
 private:
     uint32_t Below(uint32_t limit) { return uint32_t(random_() % limit); }
@@ -142,8 +181,9 @@ private:
 
     uint32_t PickCode() {
         // Frames cost far more than questions, and a new instance (its programs compiled) far
-        // more than a frame: they come once in a hundred and about once in a thousand calls.
-        if (OneIn(100)) return ffgl::kProcessOpenGL;
+        // more than a frame: they come once in a hundred (unless told otherwise) and about once
+        // in a thousand calls.
+        if (OneIn(frameOdds_)) return ffgl::kProcessOpenGL;
         if (OneIn(live_.empty() ? 50 : 1000)) return ffgl::kInstantiateGL;
         if (OneIn(1000)) return ffgl::kDeinstantiateGL;
         if (OneIn(20)) return uint32_t(random_());  // unknown codes, most of them huge
@@ -257,7 +297,8 @@ private:
         const uint32_t count = OneIn(6) ? Below(4) : 1;
         records_.clear();
         for (uint32_t i = 0; i < count; ++i) {
-            ffgl::TextureRecord record = inputs_[Below(uint32_t(inputs_.size()))]->Record();
+            ffgl::TextureRecord record =
+                (person_ && OneIn(2) ? *person_ : *inputs_[Below(uint32_t(inputs_.size()))]).Record();
             if (OneIn(20)) record.handle = 0;  // a host without a picture this frame
             if (OneIn(10)) {                   // content smaller than the texture, or claimed larger
                 record.width = Below(record.hardwareWidth + 2);
@@ -272,6 +313,7 @@ private:
         // As a host does, the output is bound before the call and named in it.
         host::OutputFramebuffer& output = *outputs_[Below(uint32_t(outputs_.size()))];
         output.BindAndClear();
+        lastOutput_ = &output;
         ffgl::ProcessOpenGLStruct frame{count, count && OneIn(30) ? nullptr : array, output.Handle()};
         ++processed;
         return arena_.Place(frame, Offset());
@@ -348,6 +390,10 @@ private:
             if (live_.size() > kMaxLiveInstances) Deinstantiate(live_.front());
         }
         if (code == ffgl::kDeinstantiateGL && !failed) Forget(handle);
+        // A frame's output is cleared first: colour in it is a matte the plugin drew.
+        if (code == ffgl::kProcessOpenGL && !failed && person_ && lastOutput_)
+            showing += alphatest::ShowsSomeone(lastOutput_->Read());
+        lastOutput_ = nullptr;
     }
 
     void Deinstantiate(void* instance) {
@@ -368,6 +414,9 @@ private:
 
     const host::LoadedPlugin& plugin_;
     std::mt19937_64 random_;
+    uint32_t frameOdds_;
+    std::unique_ptr<host::HostTexture> person_;
+    host::OutputFramebuffer* lastOutput_ = nullptr;  // of the frame call being made
     std::vector<std::unique_ptr<host::OutputFramebuffer>> outputs_;
     std::vector<std::unique_ptr<host::HostTexture>> inputs_;
     std::vector<uint32_t> textIndices_;
@@ -389,6 +438,7 @@ struct Library {
     const char* name;
     const char* path;
     uint64_t shortRunCalls;
+    bool network;  // NX7 Alpha: warm instances, a person among the inputs, frames once in 10 calls
 };
 
 class HostFuzz : public testing::TestWithParam<Library> {};
@@ -400,9 +450,10 @@ TEST_P(HostFuzz, RandomCallSequencesLeaveNoErrorStateOrObjects) {
     auto plugin = std::make_unique<host::LoadedPlugin>(GetParam().path);
     const auto start = std::chrono::steady_clock::now();
     std::vector<int> before;
-    uint64_t processed = 0, instantiated = 0;
+    uint64_t processed = 0, instantiated = 0, showing = 0;
+    const host::Picture person = GetParam().network ? alphatest::PersonPhoto() : host::Picture();
     {
-        ProtocolFuzzer fuzzer(*plugin, seed);
+        ProtocolFuzzer fuzzer(*plugin, seed, GetParam().network ? 10 : 100, GetParam().network ? &person : nullptr);
         // One instance made and given back first, so that what the library keeps for its whole
         // life (the GL loader, shared programs) is counted in the baseline.
         ffgl::Viewport viewport{0, 0, 64, 36};
@@ -410,6 +461,10 @@ TEST_P(HostFuzz, RandomCallSequencesLeaveNoErrorStateOrObjects) {
         ASSERT_NE(reinterpret_cast<uintptr_t>(warm), uintptr_t(ffgl::kFail));
         plugin->Entry().CallValue(ffgl::kDeinstantiateGL, 0, warm);
         before = LiveGlObjects();
+        if (GetParam().network) {
+            for (const char* reach : {"Whole Body", "Near"})
+                ASSERT_TRUE(fuzzer.AddWarmInstance(reach)) << "nobody matted with Reach " << reach;
+        }
         for (uint64_t call = 0; call < calls; ++call) {
             const std::string fault = fuzzer.Step();
             ASSERT_TRUE(fault.empty()) << "seed " << seed << ", call " << call << ": " << fault << "\nlast calls:\n"
@@ -425,18 +480,27 @@ TEST_P(HostFuzz, RandomCallSequencesLeaveNoErrorStateOrObjects) {
         fuzzer.DeinstantiateAll();
         processed = fuzzer.processed;
         instantiated = fuzzer.instantiated;
+        showing = fuzzer.showing;
+        // Random settings (a model switch builds anew), viewports and noise inputs leave many
+        // frames without anyone: measured 7 of 28 with seed 1, 20 to 26 of 28 to 40 with seeds 2
+        // to 4, 133 of 273 over 3000 calls.
+        if (GetParam().network) {
+            EXPECT_GT(showing, processed / 10) << "frames showing someone matted";
+        }
         EXPECT_EQ(CountDifference(before, LiveGlObjects()), "") << "GL objects left behind";
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("fuzz: %llu calls (%llu frames, %llu instances) with seed %llu in %.1f s\n",
+    std::printf("fuzz: %llu calls (%llu frames, %llu showing someone, %llu instances) with seed %llu in %.1f s\n",
                 static_cast<unsigned long long>(calls), static_cast<unsigned long long>(processed),
-                static_cast<unsigned long long>(instantiated), static_cast<unsigned long long>(seed), seconds);
+                static_cast<unsigned long long>(showing), static_cast<unsigned long long>(instantiated),
+                static_cast<unsigned long long>(seed), seconds);
 }
 
-// NX7 Alpha's instances build the network (seconds on llvmpipe): its short run makes fewer calls.
+// NX7 Alpha's frames run the network (a tenth of a second on llvmpipe): its short run makes
+// fewer calls.
 INSTANTIATE_TEST_SUITE_P(Plugins, HostFuzz,
-                         testing::Values(Library{"Flir", NX7_PLUGIN_PATH, kShortRunCalls},
-                                         Library{"Alpha", NX7_ALPHA_PLUGIN_PATH, kShortRunCalls / 3}),
+                         testing::Values(Library{"Flir", NX7_PLUGIN_PATH, kShortRunCalls, false},
+                                         Library{"Alpha", NX7_ALPHA_PLUGIN_PATH, kShortRunCalls / 3, true}),
                          [](const testing::TestParamInfo<Library>& library) { return library.param.name; });
 
 }  // namespace

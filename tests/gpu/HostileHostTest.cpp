@@ -4,11 +4,15 @@
 // buffers and textures on every unit, pixel-store row lengths and skips, another active unit,
 // sRGB writes, an odd viewport outside frame calls): the plugin's frames must be exactly those a
 // tidy host gets, and every item of that state must be as the host left it after each call.
+// NX7 Alpha also past the background build of its network, on a photograph of a person with
+// each `Reach`: the network's passes, the crops and the people map's read-back under the same
+// state.
 #include "host/EglContext.h"
 #include "host/HostError.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "host/render/DemoScene.h"
+#include "tests/gpu/AlphaWarmUp.h"
 #include "tests/gpu/ScopedEnvironment.h"
 
 #include "host/Gl.h"
@@ -152,22 +156,61 @@ private:
     GLint units_ = 0;
 };
 
-// The frames of a short run on the demo scene, with a resize and back on the way.
-std::vector<host::Picture> RunDemo(host::LoadedPlugin& plugin, host::InstanceOptions options) {
+struct Library {
+    const char* name;
+    const char* path;
+    bool network;  // NX7 Alpha: its network built in the background of the first frames
+};
+
+struct DemoRun {
     std::vector<host::Picture> frames;
-    host::PluginInstance instance(plugin, kWidth, kHeight, std::move(options));
-    render::DemoScene scene(kWidth, kHeight);
+    size_t networkFrames = 0;  // the last ones: of the person photograph once the network mattes
+    int warmUpFrames = 0;      // the frames of the photograph it took to get there
+};
+
+// A few frames of the input at each time, with a resize and back on the way, at the host's
+// time from `seconds` on.
+void AddFrames(host::PluginInstance& instance, const std::function<host::Picture(double)>& input, double seconds,
+               std::vector<host::Picture>& frames) {
     for (int frame = 0; frame < kFrames; ++frame) {
         if (frame == 2) {
             instance.Resize(kWidth / 2, kHeight / 2);
             instance.Resize(kWidth, kHeight);
         }
-        const double seconds = 0.5 + frame / 30.0;
-        instance.SetTime(seconds);
-        frames.push_back(instance.Process(scene.Frame(seconds)));
+        const double time = seconds + frame / 30.0;
+        instance.SetTime(time);
+        frames.push_back(instance.Process(input(time)));
+    }
+}
+
+// The frames of a short run on the demo scene; of a library with a network, then those of the
+// photograph with each `Reach` once the network is built.
+DemoRun RunDemo(host::LoadedPlugin& plugin, const Library& library, host::InstanceOptions options) {
+    DemoRun run;
+    host::PluginInstance instance(plugin, kWidth, kHeight, std::move(options));
+    render::DemoScene scene(kWidth, kHeight);
+    const auto demo = [&](double seconds) { return scene.Frame(seconds); };
+    AddFrames(instance, demo, 0.5, run.frames);
+    if (library.network) {
+        const host::Picture photo = alphatest::PersonPhoto();
+        const auto still = [&](double) { return photo; };
+        run.warmUpFrames = alphatest::ProcessUntilMatting(instance, photo);
+        for (const char* reach : {"Whole Body", "Near"}) {
+            instance.SetOption("Reach", reach);
+            AddFrames(instance, still, 2.0, run.frames);
+            run.networkFrames += kFrames;
+        }
     }
     instance.Close();
-    return frames;
+    return run;
+}
+
+// Every frame of the photograph after the warm-up shows the person matted: the network ran.
+void ExpectNetworkFrames(const DemoRun& run, const Library& library) {
+    if (!library.network) return;
+    EXPECT_GT(run.warmUpFrames, 0);
+    for (size_t i = run.frames.size() - run.networkFrames; i < run.frames.size(); ++i)
+        EXPECT_TRUE(alphatest::ShowsSomeone(run.frames[i])) << "nobody matted in frame " << i;
 }
 
 host::InstanceOptions HostileOptions(const HostileState& hostile) {
@@ -178,11 +221,6 @@ host::InstanceOptions HostileOptions(const HostileState& hostile) {
     return options;
 }
 
-struct Library {
-    const char* name;
-    const char* path;
-};
-
 class HostileHost : public testing::TestWithParam<Library> {};
 
 // The host throws GlStateError naming every item a call left changed, and HostError on a GL
@@ -192,7 +230,7 @@ TEST_P(HostileHost, EveryItemOfTheHostStateIsPutBack) {
     host::LoadedPlugin plugin(GetParam().path);
     HostileState hostile;
     try {
-        RunDemo(plugin, HostileOptions(hostile));
+        ExpectNetworkFrames(RunDemo(plugin, GetParam(), HostileOptions(hostile)), GetParam());
     } catch (const host::HostError& error) {
         FAIL() << error.what();
     }
@@ -204,19 +242,23 @@ TEST_P(HostileHost, FramesMatchATidyHost) {
     const ScopedEnvironment demoClock("FX_DEMO_CLOCK", "1");  // read when the plugin first runs
     host::EglContext context;
     host::LoadedPlugin plugin(GetParam().path);
-    const std::vector<host::Picture> tidy = RunDemo(plugin, {});
+    const DemoRun tidy = RunDemo(plugin, GetParam(), {});
+    ExpectNetworkFrames(tidy, GetParam());
     HostileState hostile;
-    const std::vector<host::Picture> frames = RunDemo(plugin, HostileOptions(hostile));
-    ASSERT_EQ(frames.size(), tidy.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
+    const DemoRun run = RunDemo(plugin, GetParam(), HostileOptions(hostile));
+    EXPECT_EQ(run.warmUpFrames, tidy.warmUpFrames) << "the network built as fast";
+    ASSERT_EQ(run.frames.size(), tidy.frames.size());
+    for (size_t i = 0; i < run.frames.size(); ++i) {
         size_t differing = 0;
-        for (size_t c = 0; c < frames[i].rgba.size(); ++c) differing += frames[i].rgba[c] != tidy[i].rgba[c];
+        for (size_t c = 0; c < run.frames[i].rgba.size(); ++c)
+            differing += run.frames[i].rgba[c] != tidy.frames[i].rgba[c];
         EXPECT_EQ(differing, 0u) << "channel values that differ in frame " << i;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, HostileHost,
-                         testing::Values(Library{"Flir", NX7_PLUGIN_PATH}, Library{"Alpha", NX7_ALPHA_PLUGIN_PATH}),
+                         testing::Values(Library{"Flir", NX7_PLUGIN_PATH, false},
+                                         Library{"Alpha", NX7_ALPHA_PLUGIN_PATH, true}),
                          [](const testing::TestParamInfo<Library>& library) { return library.param.name; });
 
 }  // namespace

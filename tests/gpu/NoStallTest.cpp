@@ -13,13 +13,11 @@
 #include "host/EglContext.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
-#include "host/render/PictureSource.h"
-#include "host/render/PremultipliedAlpha.h"
 #include "matte/AlphaEffect.h"
+#include "tests/gpu/AlphaWarmUp.h"
 #include "tests/gpu/GlewHook.h"
 #include "tests/gpu/ScopedEnvironment.h"
 #include "tests/gpu/ScopedFactory.h"
-#include "tests/gpu/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -226,8 +224,7 @@ TEST(NoStall, AlphaFramesNeverWaitForTheGpu) {
     host::EglContext context;
     host::LoadedPlugin plugin(&RecordingPlugMain);
     constexpr uint32_t kWidth = 96, kHeight = 54;
-    host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
-    render::Premultiply(photo);
+    const host::Picture photo = alphatest::PersonPhoto();
     for (const char* reach : {"Near", "Whole Body"}) {
         SCOPED_TRACE(reach);
         const bool wholeBody = std::string(reach) == "Whole Body";
@@ -235,12 +232,7 @@ TEST(NoStall, AlphaFramesNeverWaitForTheGpu) {
         instance.SetOption("Reach", reach);
         // The network is built in the background of the first frames: the frames counted below
         // come after it is, when the astronaut shows matted.
-        long matted = 0;
-        for (int frame = 0; frame < 400 && matted == 0; ++frame) {
-            const host::Picture out = instance.Process(photo);
-            for (size_t i = 3; i < out.rgba.size(); i += 4) matted += out.rgba[i];
-        }
-        ASSERT_GT(matted, 0) << "the network never became ready";
+        ASSERT_GT(alphatest::ProcessUntilMatting(instance, photo), 0);
         instance.SetFloat("Update_Interval", 2.0f);  // frames with and without a network run
 
         const StallLog& log = RecordWalkingFrames(instance, kWidth, kHeight, 12);
@@ -311,8 +303,7 @@ TEST(NoStall, AlphaAddedWithAnEmptyShaderCacheBuildsItsNetworkAfterItsFirstFrame
     EXPECT_LE(log.links, 12);
 
     log.Reset();
-    host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
-    render::Premultiply(photo);
+    const host::Picture photo = alphatest::PersonPhoto();
     const host::Picture first = instance.Process(photo);
     EXPECT_EQ(log.compiles, 0);
     EXPECT_EQ(log.links, 0);

@@ -5,7 +5,10 @@
 // bits; NX7 Alpha, whose matte makes pixels transparent: every pixel a valid premultiplied
 // colour), and at the end the GL objects, the shared target pool and (in runs of 1000 frames
 // and more) the resident memory must be back where they were. Runs plugMain linked into this
-// process (NX7 Alpha under its factory), so the pool is in reach.
+// process (NX7 Alpha under its factory), so the pool is in reach. NX7 Alpha's instances are each
+// taken past the background build of their network first and soak on a photograph of a person,
+// so the network, its crops and the people map's read-back run through all of it: a good share
+// of its frames must show the person matted.
 //
 // The suite runs a short version. A long run by hand:
 //   NX7_SOAK_FRAMES=10000 nice build/tests/nx7_gpu_tests --gtest_filter='*Soak*'
@@ -18,6 +21,7 @@
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
 #include "matte/AlphaEffect.h"
+#include "tests/gpu/AlphaWarmUp.h"
 #include "tests/gpu/LiveGlObjects.h"
 #include "tests/gpu/ScopedFactory.h"
 
@@ -39,6 +43,9 @@
 namespace {
 
 constexpr uint64_t kShortRunFrames = 16;
+// Long enough for several parameter changes, a release cycle or two and a model switch with the
+// network built; NX7 Alpha's warm-ups (seconds on llvmpipe each) cost more than its frames.
+constexpr uint64_t kAlphaShortRunFrames = 40;
 // Both figures are taken with no instance alive, after the warm-up and at the end, and may grow
 // this much and still count as flat. The heap in use besides the brand caches is the leak's
 // measure: it grows by what is never given back, whoever allocated it. Resident memory is measured once the allocator
@@ -107,6 +114,20 @@ host::Picture MovingFigure(uint32_t width, uint32_t height, uint64_t frame) {
     return picture;
 }
 
+// The photograph of a person stretched over the frame, sliding sideways and back by up to a
+// tenth of the width (the edge column repeated), so that consecutive frames differ.
+host::Picture SlidingPerson(const host::Picture& photo, uint32_t width, uint32_t height, uint64_t frame) {
+    host::Picture picture(width, height);
+    const int64_t phase = int64_t(frame % 20);
+    const int64_t shift = int64_t(width) * (phase < 10 ? phase : 20 - phase) / 100;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const int64_t sx = std::clamp<int64_t>(int64_t(x) - shift, 0, int64_t(width) - 1);
+            std::copy_n(photo.At(uint32_t(sx * photo.width / width), y * photo.height / height), 4, picture.At(x, y));
+        }
+    return picture;
+}
+
 class SoakDriver {
 public:
     explicit SoakDriver(uint64_t seed) : random_(seed) {}
@@ -164,8 +185,12 @@ struct SoakPlugin {
     const char* name;
     ffgl::PluginFactory factory;  // null: the library's own (NX7 FLIR)
     uint64_t shortRunFrames;
-    bool opaque;  // an opaque input gives an opaque output
+    bool opaque;   // an opaque input gives an opaque output
+    bool network;  // NX7 Alpha: each instance warmed up, and the input a person
 };
+
+// Where an instance is warmed up before it soaks at its own size.
+constexpr uint32_t kWarmUpSize = 64;
 
 class Soak : public testing::TestWithParam<SoakPlugin> {};
 
@@ -191,13 +216,21 @@ TEST_P(Soak, FramesKeepComingAndNothingGrows) {
     double residentWarm = 0.0;
     double residentPeak = 0.0;
     double heapWarm = 0.0;
-    uint64_t rendered = 0, cycles = 0, resizes = 0, changes = 0;
+    uint64_t rendered = 0, cycles = 0, resizes = 0, changes = 0, warmUps = 0, showing = 0;
+    const host::Picture photo = GetParam().network ? alphatest::PersonPhoto() : host::Picture();
 
     try {
         Slot slots[2];
         auto make = [&](Slot& slot) {
             slot.size = soak.AnySize();
-            slot.instance = std::make_unique<host::PluginInstance>(plugin, slot.size.width, slot.size.height);
+            if (!GetParam().network) {
+                slot.instance = std::make_unique<host::PluginInstance>(plugin, slot.size.width, slot.size.height);
+                return;
+            }
+            slot.instance = std::make_unique<host::PluginInstance>(plugin, kWarmUpSize, kWarmUpSize);
+            EXPECT_GT(alphatest::ProcessUntilMatting(*slot.instance, photo), 0);
+            slot.instance->Resize(slot.size.width, slot.size.height);
+            ++warmUps;
         };
         make(slots[0]);
         make(slots[1]);
@@ -232,8 +265,9 @@ TEST_P(Soak, FramesKeepComingAndNothingGrows) {
             for (Slot& slot : slots) {
                 if (!slot.instance) continue;
                 slot.instance->SetTime(double(frame) / 30.0);
-                const host::Picture output =
-                    slot.instance->Process(MovingFigure(slot.size.width, slot.size.height, frame));
+                const host::Picture output = slot.instance->Process(
+                    GetParam().network ? SlidingPerson(photo, slot.size.width, slot.size.height, frame)
+                                       : MovingFigure(slot.size.width, slot.size.height, frame));
                 ASSERT_EQ(output.width, slot.size.width);
                 ASSERT_EQ(output.height, slot.size.height);
                 if (GetParam().opaque) {
@@ -241,6 +275,7 @@ TEST_P(Soak, FramesKeepComingAndNothingGrows) {
                 } else {
                     ASSERT_EQ(InvalidPixels(output), 0u) << "frame " << frame;
                 }
+                if (GetParam().network) showing += alphatest::ShowsSomeone(output);
                 ++rendered;
             }
             if (frame == frames / 10) {
@@ -279,22 +314,29 @@ TEST_P(Soak, FramesKeepComingAndNothingGrows) {
         EXPECT_LT(heapEnd - heapWarm, kHeapMarginMiB) << "heap in use grew";
         EXPECT_LT(residentEnd - residentWarm, kResidentMarginMiB) << "resident memory grew";
     }
+    if (GetParam().network) {
+        // Random settings (a model switch builds anew, a high threshold mattes nobody) and the
+        // smallest sizes show nobody now and then: measured 50 of the short run's 70 frames, 0.68
+        // of the frames over 300 host frames and 0.59 over 1000.
+        EXPECT_GT(double(showing), double(rendered) / 3.0) << "frames showing someone matted, of " << rendered;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf(
-        "soak: %llu frames rendered (%llu host frames), %llu parameter changes, %llu resizes, %llu "
-        "release cycles in %.1f s; resident %.1f MiB after warm-up, %.1f MiB peak, %.1f MiB at the end; "
-        "heap in use %.1f MiB after warm-up, %.1f MiB at the end besides %.1f MiB of brand caches; GL objects %d "
-        "before, %d after\n",
+        "soak: %llu frames rendered (%llu host frames, %llu showing someone, %llu warm-ups), %llu parameter changes, "
+        "%llu resizes, %llu release cycles in %.1f s; resident %.1f MiB after warm-up, %.1f MiB peak, "
+        "%.1f MiB at the end; heap in use %.1f MiB after warm-up, %.1f MiB at the end besides %.1f MiB of "
+        "brand caches; GL objects %d before, %d after\n",
         static_cast<unsigned long long>(rendered), static_cast<unsigned long long>(frames),
+        static_cast<unsigned long long>(showing), static_cast<unsigned long long>(warmUps),
         static_cast<unsigned long long>(changes), static_cast<unsigned long long>(resizes),
         static_cast<unsigned long long>(cycles), seconds, residentWarm, residentPeak, residentEnd, heapWarm, heapEnd,
         BrandCachesMiB(), Total(objectsBefore), Total(objectsAfter));
 }
 
-// NX7 Alpha's instances build the network (seconds on llvmpipe): its short run is shorter.
 INSTANTIATE_TEST_SUITE_P(Plugins, Soak,
-                         testing::Values(SoakPlugin{"Flir", nullptr, kShortRunFrames, true},
-                                         SoakPlugin{"Alpha", &matte::CreateAlphaEffect, kShortRunFrames / 2, false}),
+                         testing::Values(SoakPlugin{"Flir", nullptr, kShortRunFrames, true, false},
+                                         SoakPlugin{"Alpha", &matte::CreateAlphaEffect, kAlphaShortRunFrames, false,
+                                                    true}),
                          [](const testing::TestParamInfo<SoakPlugin>& plugin) { return plugin.param.name; });
 
 }  // namespace

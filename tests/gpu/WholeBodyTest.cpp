@@ -9,6 +9,7 @@
 #include "host/PluginInstance.h"
 #include "host/render/PictureSource.h"
 #include "host/render/PremultipliedAlpha.h"
+#include "tests/gpu/AlphaWarmUp.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +85,8 @@ protected:
             // The network is built in the background of the first frames: until then nothing
             // shows.
             const host::Picture input = Scaled(photo, 128, 128);
-            const auto shows = [](const host::Picture& out) {
-                for (size_t i = 0; i < out.rgba.size(); i += 4)
-                    if (out.rgba[i] > 0) return true;
-                return false;
-            };
-            host::Picture matte;
-            for (int i = 0; i < 400 && !shows(matte); ++i) matte = instance.Process(input);
-            matte = instance.Process(input);
+            alphatest::ProcessUntilMatting(instance, input);
+            const host::Picture matte = instance.Process(input);
             const host::Picture small = Scaled(matte, kPersonSize, kPersonSize);
             std::vector<bool> person(kPersonSize * kPersonSize);
             for (uint32_t i = 0; i < kPersonSize * kPersonSize; ++i) person[i] = small.rgba[i * 4] >= 128;

@@ -1,0 +1,33 @@
+#include "tests/gpu/AlphaWarmUp.h"
+
+#include "host/PluginInstance.h"
+#include "host/render/PictureSource.h"
+#include "host/render/PremultipliedAlpha.h"
+#include "tests/gpu/SourceTree.h"
+
+#include <gtest/gtest.h>
+
+namespace alphatest {
+
+host::Picture PersonPhoto() {
+    host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
+    render::Premultiply(photo);
+    return photo;
+}
+
+bool ShowsSomeone(const host::Picture& output) {
+    for (size_t i = 0; i < output.rgba.size(); i += 4)
+        if (output.rgba[i] > 0 || output.rgba[i + 1] > 0 || output.rgba[i + 2] > 0) return true;
+    return false;
+}
+
+int ProcessUntilMatting(host::PluginInstance& instance, const host::Picture& photo) {
+    // About 35 frames build the network; the bound leaves room for slower builds to come.
+    constexpr int kMaxFrames = 400;
+    for (int frame = 1; frame <= kMaxFrames; ++frame)
+        if (ShowsSomeone(instance.Process(photo))) return frame;
+    ADD_FAILURE() << "nobody matted after " << kMaxFrames << " frames: the network never became ready";
+    return 0;
+}
+
+}  // namespace alphatest

@@ -1,0 +1,25 @@
+// NX7 Alpha in the tests that drive it as a host does: a photograph of a person as a host hands
+// it over, whether an output shows anyone matted, and the frames that take an instance past the
+// background build of its network to where it mattes.
+#pragma once
+
+#include "host/Picture.h"
+
+namespace host {
+class PluginInstance;
+}
+
+namespace alphatest {
+
+// third_party/test-photos/astronaut.png (512 x 512, the setup unpacks it), premultiplied.
+host::Picture PersonPhoto();
+
+// Whether anyone is matted: in a frame whose network finds nobody, or is not built yet, every
+// output choice has no colour anywhere.
+bool ShowsSomeone(const host::Picture& output);
+
+// Frames of `photo` until the output shows someone (the network built and running on it): the
+// frames it took, or 0 with a test failure when none did within a few hundred.
+int ProcessUntilMatting(host::PluginInstance& instance, const host::Picture& photo);
+
+}  // namespace alphatest
