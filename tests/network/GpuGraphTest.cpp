@@ -43,10 +43,9 @@ NetworkGraph TransposeGraph(const TransposeCase& c, std::mt19937& random) {
     logistic.kind = NetOpKind::Logistic;
     logistic.inputs = {3};
     logistic.output = 4;
-    const std::array<int, 4> out{1,
-                                 static_cast<int>(net::TransposeOutputSize(c.height, c.kernelH, c.strideH, c.padding)),
-                                 static_cast<int>(net::TransposeOutputSize(c.width, c.kernelW, c.strideW, c.padding)),
-                                 c.outChannels};
+    const std::array<int, 4> out{
+        1, static_cast<int>(net::TransposeOutputSize(c.height, c.kernelH, c.strideH, c.padding)),
+        static_cast<int>(net::TransposeOutputSize(c.width, c.kernelW, c.strideW, c.padding)), c.outChannels};
     NetworkGraph graph;
     graph.tensors = {Random("in", {1, c.height, c.width, c.inChannels}, random, false),
                      Random("filter", {c.outChannels, c.kernelH, c.kernelW, c.inChannels}, random, true),
