@@ -18,6 +18,8 @@ if(NOT _nx7_runtime_found)
     execute_process(COMMAND "${NX7_ZIG}" c++ -target ${NX7_ZIG_TARGET} -O2 -shared -v empty.cpp -o empty.dylib
         WORKING_DIRECTORY "${_nx7_probe}" RESULT_VARIABLE _nx7_result OUTPUT_VARIABLE _nx7_out ERROR_VARIABLE _nx7_out)
     string(REGEX MATCHALL "[^ \n]+/lib(compiler_rt|c\\+\\+abi|c\\+\\+)\\.a" _nx7_runtime "${_nx7_out}")
+    # On zig's first use its output also names each archive where it builds it.
+    list(REMOVE_DUPLICATES _nx7_runtime)
     list(LENGTH _nx7_runtime _nx7_count)
     if(NOT _nx7_result EQUAL 0 OR NOT _nx7_count EQUAL 3)
         message(FATAL_ERROR "Could not find zig's C++ runtime for ${NX7_ZIG_TARGET}:\n${_nx7_out}")
