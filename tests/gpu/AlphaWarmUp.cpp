@@ -22,11 +22,9 @@ bool ShowsSomeone(const host::Picture& output) {
 }
 
 int ProcessUntilMatting(host::PluginInstance& instance, const host::Picture& photo) {
-    // About 35 frames build the network; the bound leaves room for slower builds to come.
-    constexpr int kMaxFrames = 400;
-    for (int frame = 1; frame <= kMaxFrames; ++frame)
+    for (int frame = 1; frame <= kMaxWarmUpFrames; ++frame)
         if (ShowsSomeone(instance.Process(photo))) return frame;
-    ADD_FAILURE() << "nobody matted after " << kMaxFrames << " frames: the network never became ready";
+    ADD_FAILURE() << "nobody matted after " << kMaxWarmUpFrames << " frames: the network never became ready";
     return 0;
 }
 

@@ -18,6 +18,10 @@ host::Picture PersonPhoto();
 // output choice has no colour anywhere.
 bool ShowsSomeone(const host::Picture& output);
 
+// The frames a warm-up may take: about 35 build the network, the rest leaves room for slower
+// builds to come.
+constexpr int kMaxWarmUpFrames = 400;
+
 // Frames of `photo` until the output shows someone (the network built and running on it): the
 // frames it took, or 0 with a test failure when none did within a few hundred.
 int ProcessUntilMatting(host::PluginInstance& instance, const host::Picture& photo);

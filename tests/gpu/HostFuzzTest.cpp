@@ -150,7 +150,7 @@ public:
         host::OutputFramebuffer output(64, 64);
         ffgl::TextureRecord record = person_->Record();
         ffgl::TextureRecord* records[] = {&record};
-        for (int frame = 0; frame < 400; ++frame) {
+        for (int frame = 0; frame < alphatest::kMaxWarmUpFrames; ++frame) {
             output.BindAndClear();
             ffgl::ProcessOpenGLStruct gl{1, records, output.Handle()};
             plugin_.Entry().CallPointer(ffgl::kProcessOpenGL, &gl, made.ptr);
