@@ -130,13 +130,13 @@ bool GpuNetwork::Build(int steps, GLuint input) {
     // A software renderer turns a program into machine code at its first draw (for the state
     // it draws with), which takes longer than compiling it: so the passes are drawn once
     // each, in order and on the real input, a few new programs per call, before the network
-    // counts as ready.
+    // counts as ready. A program another runner of the context has drawn costs no more.
     size_t end = drawnOnce_;
     for (int firstDraws = 0; end < passes_.size() && passes_[end].program->program.IsReady(); ++end) {
-        if (drawnPrograms_.count(passes_[end].program) == 0) {
+        if (!passes_[end].program->drawn) {
             if (firstDraws == steps) break;
             ++firstDraws;
-            drawnPrograms_.insert(passes_[end].program);
+            passes_[end].program->drawn = true;
         }
         DrawPasses(input, end, end + 1);
     }
@@ -171,7 +171,6 @@ void GpuNetwork::ReleaseTensors() {
     passes_.clear();
     ready_ = false;
     drawnOnce_ = 0;
-    drawnPrograms_.clear();
     inputWidth_ = inputHeight_ = 0;
 }
 

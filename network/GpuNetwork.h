@@ -16,7 +16,6 @@
 #include "network/PassPlan.h"
 
 #include <array>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +38,9 @@ public:
     bool Start(const NetworkGraph& graph, int inputWidth = 0, int inputHeight = 0);
     // Builds the programs still missing and draws each pass once on `input` (the texture Run
     // would get), in this call starting at most `steps` program builds and drawing at most
-    // `steps` programs for their first time (the passes of programs drawn before come along at
-    // no cost); true once the network is ready to run. False with Error() set when a program
-    // fails.
+    // `steps` programs for their first time in this context (the passes of programs drawn
+    // before, by this runner or another, come along at no cost); true once the network is
+    // ready to run. False with Error() set when a program fails.
     bool Build(int steps, GLuint input);
     // Start and Build until ready, waiting for every program: for tools and tests.
     bool Prepare(const NetworkGraph& graph, int inputWidth = 0, int inputHeight = 0);
@@ -101,8 +100,7 @@ private:
     NetworkPrograms* programs_ = nullptr;
     ffgl::ScreenQuad quad_;
     bool ready_ = false;
-    size_t drawnOnce_ = 0;                                     // the passes drawn once since Start
-    std::set<const NetworkPrograms::Program*> drawnPrograms_;  // those programs, drawn since Start
+    size_t drawnOnce_ = 0;  // the passes drawn once since Start
     int inputTensor_ = -1;
     int outputTensor_ = -1;
     int inputWidth_ = 0;

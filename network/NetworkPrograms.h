@@ -33,6 +33,10 @@ public:
         ffgl::ShaderProgram program;
         bool started = false;
         bool failed = false;
+        // Drawn once in this context: a software renderer has made its machine code, so a
+        // runner that joins later (another instance, a switch of model) need not pace its
+        // first draw.
+        bool drawn = false;
     };
     Program* Want(const std::string& resource, const std::string& lines);
 

@@ -313,4 +313,28 @@ TEST_F(AlphaPlugin, InstancesShareAContextAndSurviveReinitialisation) {
     }
 }
 
+// The network's programs are built and drawn once per context: a switch of model, and a second
+// instance beside a warmed one, matte at once instead of pacing the first draws again (about 35
+// frames with nobody matted).
+TEST_F(AlphaPlugin, ASwitchOfModelAndASecondInstanceMatteAtOnce) {
+    const host::Picture photo = Astronaut();
+    // A switch: the frame that starts and builds the network, then the one it runs in. A new
+    // instance leaves its first frame (the one a host waits on) to its set-up.
+    constexpr int kAtOnce = 2;
+    try {
+        host::PluginInstance first(plugin_, 64, 64);
+        ASSERT_GT(alphatest::ProcessUntilMatting(first, photo), kAtOnce) << "a first build is paced";
+        first.SetOption("Model", "Landscape");
+        EXPECT_LE(alphatest::ProcessUntilMatting(first, photo), kAtOnce) << "after a switch of model";
+        first.SetOption("Model", "General");
+        EXPECT_LE(alphatest::ProcessUntilMatting(first, photo), kAtOnce) << "after switching back";
+        host::PluginInstance second(plugin_, 64, 64);
+        EXPECT_LE(alphatest::ProcessUntilMatting(second, photo), kAtOnce + 1) << "a second instance";
+        second.Close();
+        first.Close();
+    } catch (const host::HostError& error) {
+        FAIL() << error.what();
+    }
+}
+
 }  // namespace
