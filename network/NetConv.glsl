@@ -6,6 +6,9 @@
 
 uniform sampler2D uInput;
 uniform ivec3 uIn;
+#ifndef IN_SLICES  // defined where its loop pays to unroll
+#define IN_SLICES uIn.z
+#endif
 uniform ivec2 uPad;  // padding before the first tap: x, y
 
 void main()

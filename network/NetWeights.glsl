@@ -2,16 +2,13 @@
 // slice: a pass with a large output draws one slice at a time (PER_SLICE) with the range of that
 // slice's row bound, so every fragment reads the weights at the same index; a small one draws
 // whole and reads its slice's row uRowStride vec4 apart. The window's size is a define (its
-// loops unrolled), its stride and dilation uniforms; a convolution also defines IN_SLICES.
+// loops unrolled), its stride and dilation uniforms.
 #ifndef WEIGHT_VEC4S
 #define WEIGHT_VEC4S 1024
 #endif
 #ifndef KH
 #define KH 1
 #define KW 1
-#endif
-#ifndef IN_SLICES
-#define IN_SLICES 1
 #endif
 #ifndef PER_SLICE
 #define PER_SLICE 0

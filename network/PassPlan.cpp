@@ -121,6 +121,15 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
     }
 }
 
+// A convolution's input slice count: a define up to eight, so the slice loop unrolls (the
+// network runs a fifth cheaper on a software renderer than with every count a uniform, though
+// a first draw then takes longer to turn into machine code); past eight the compiler keeps
+// the loop anyway, and the uniform lets passes of every larger count share one program.
+std::string InputSlices(const PlannedPass& pass) {
+    const int slices = TensorSlices(pass.inShape[3]);
+    return slices <= 8 ? Define("IN_SLICES", slices) : std::string();
+}
+
 // The program of a pass: its operator kind's resource with the defines it is specialised by.
 void PlanProgram(const NetworkGraph& graph, const PlanLimits& limits, PlannedPass& pass) {
     const NetOperator& op = pass.op;
@@ -135,11 +144,11 @@ void PlanProgram(const NetworkGraph& graph, const PlanLimits& limits, PlannedPas
     switch (op.kind) {
         case NetOpKind::Conv2D:
             pass.resource = "network/NetConv.glsl";
-            lines += Define("IN_SLICES", TensorSlices(pass.inShape[3]));
+            lines += InputSlices(pass);
             break;
         case NetOpKind::TransposeConvBias:
             pass.resource = "network/NetTransposeConv.glsl";
-            lines += Define("IN_SLICES", TensorSlices(pass.inShape[3]));
+            lines += InputSlices(pass);
             break;
         case NetOpKind::DepthwiseConv2D:
             pass.resource = "network/NetDepthwise.glsl";

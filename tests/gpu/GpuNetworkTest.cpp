@@ -188,6 +188,8 @@ const Case kCases[] = {
     {"Conv3x3Dilation2", Conv({K::Conv2D, 8, 9, 6, 4, 3, 3, 1, P::Same, A::None, 2})},
     {"Conv5x3NoBiasStride2Tanh", Conv({K::Conv2D, 11, 9, 2, 3, 5, 3, 2, P::Same, A::Tanh, 1, false})},
     {"Conv3x3ValidReluN1To1", Conv({K::Conv2D, 6, 7, 8, 9, 3, 3, 1, P::Valid, A::ReluN1To1})},
+    // Over eight input slices the slice loop's bound is a uniform.
+    {"Conv3x3ManyInputSlicesRelu", Conv({K::Conv2D, 6, 5, 37, 5, 3, 3, 1, P::Same, A::Relu})},
     {"Depthwise3x3Same", Conv({K::DepthwiseConv2D, 7, 6, 10, 1, 3, 3, 1, P::Same})},
     {"Depthwise3x3Stride2Relu", Conv({K::DepthwiseConv2D, 9, 7, 7, 1, 3, 3, 2, P::Same, A::Relu})},
     {"Depthwise5x5ValidStride2", Conv({K::DepthwiseConv2D, 12, 11, 8, 1, 5, 5, 2, P::Valid})},
@@ -202,6 +204,7 @@ const Case kCases[] = {
     {"TransposeConv2x2Stride2OneChannelLarge", Conv({K::TransposeConvBias, 64, 128, 16, 1, 2, 2, 2, P::Same})},
     {"TransposeConv3x3Stride2Same", Conv({K::TransposeConvBias, 5, 5, 4, 5, 3, 3, 2, P::Same})},
     {"TransposeConv4x4Stride2Valid", Conv({K::TransposeConvBias, 3, 4, 5, 2, 4, 4, 2, P::Valid})},
+    {"TransposeConv3x3Stride2ManyInputSlices", Conv({K::TransposeConvBias, 4, 5, 36, 3, 3, 3, 2, P::Same})},
     {"TransposeConv3x3Stride1Same", Conv({K::TransposeConvBias, 6, 5, 7, 4, 3, 3, 1, P::Same})},
     {"AddSameShapeRelu", Elementwise(K::Add, {1, 5, 6, 9}, false, A::Relu)},
     {"AddBroadcast", Elementwise(K::Add, {1, 4, 7, 6}, true, A::None)},
