@@ -641,10 +641,30 @@ private:
         glGetIntegerv(GL_VIEWPORT, viewport);
         readPixels_ += double(ReadsOf(GLuint(program))) * viewport[2] * viewport[3];
     }
+    // A program whose loops are bounded by uniforms (one program for passes of several sizes) is
+    // counted again at every draw, with their values then; any other once.
     int ReadsOf(GLuint program) {
         const auto known = reads_.find(program);
         if (known != reads_.end()) return known->second;
-        return reads_[program] = std::max(0, bench::TextureReadsPerPixel(fragmentTexts_[program]));
+        bool uniformBound = false;
+        const int reads = std::max(0, bench::TextureReadsPerPixel(fragmentTexts_[program], [&](const std::string& e) {
+                                       uniformBound = true;
+                                       return UniformValue(program, e);
+                                   }));
+        if (!uniformBound) reads_[program] = reads;
+        return reads;
+    }
+    // An integer uniform, or a component of one ("uIn.z"); -1 when the program has none such.
+    static long UniformValue(GLuint program, const std::string& expression) {
+        const size_t dot = expression.find('.');
+        const std::string name = expression.substr(0, dot);
+        const std::string component = dot == std::string::npos ? "x" : expression.substr(dot + 1);
+        const GLint location = glGetUniformLocation(program, name.c_str());
+        const size_t index = std::string("xyzw").find(component);
+        if (location < 0 || component.size() != 1 || index == std::string::npos) return -1;
+        GLint values[4] = {0, 0, 0, 0};
+        glGetUniformiv(program, location, values);
+        return values[index];
     }
 
     static FrameCounter* active_;

@@ -172,8 +172,8 @@ std::string Trimmed(const std::string& text) {
 }
 
 // Whether loop header tokens [begin, end) read "int k = A; k < B; ..." (or <=) with literal A and
-// B: then the trip count, else 1.
-long TripCount(const std::vector<std::string>& tokens, size_t begin, size_t end) {
+// B, or a B that `bound` knows: then the trip count, else 1.
+long TripCount(const std::vector<std::string>& tokens, size_t begin, size_t end, const LoopBound& bound) {
     std::vector<std::string> header(tokens.begin() + long(begin), tokens.begin() + long(end));
     const auto number = [](const std::string& t) {
         return !t.empty() && std::isdigit(static_cast<unsigned char>(t[0]));
@@ -183,10 +183,12 @@ long TripCount(const std::vector<std::string>& tokens, size_t begin, size_t end)
     const std::string& start = *(firstSemicolon - 1);
     if (header.end() - firstSemicolon < 4) return 1;
     const std::string& op = *(firstSemicolon + 2);
-    const std::string& stop = *(firstSemicolon + 3);
-    if (!number(start) || !number(stop) || (op != "<" && op != "<=")) return 1;
-    const long trips = std::strtol(stop.c_str(), nullptr, 0) - std::strtol(start.c_str(), nullptr, 0) + (op == "<=");
-    return std::max(trips, 0L);
+    if (!number(start) || (op != "<" && op != "<=")) return 1;
+    std::string stopText;
+    for (auto t = firstSemicolon + 3; t != header.end() && *t != ";"; ++t) stopText += *t;
+    const long stop = number(stopText) ? std::strtol(stopText.c_str(), nullptr, 0) : bound ? bound(stopText) : -1;
+    if (stop < 0) return 1;
+    return std::max(stop - std::strtol(start.c_str(), nullptr, 0) + (op == "<="), 0L);
 }
 
 const std::set<std::string>& TextureBuiltins() {
@@ -199,7 +201,9 @@ const std::set<std::string>& TextureBuiltins() {
 
 class ReadCounter {
 public:
-    explicit ReadCounter(const std::string& text) : tokens_(Tokens(text)) { FindFunctions(); }
+    ReadCounter(const std::string& text, const LoopBound& bound) : tokens_(Tokens(text)), bound_(bound) {
+        FindFunctions();
+    }
 
     int Main() {
         const auto found = functions_.find({"main", 0});
@@ -275,7 +279,7 @@ private:
             const std::string& t = tokens_[i];
             if (t == "for" && i + 1 < end && tokens_[i + 1] == "(") {
                 const size_t close = Matching(i + 1);
-                const long trips = TripCount(tokens_, i + 2, close);
+                const long trips = TripCount(tokens_, i + 2, close, bound_);
                 total += Reads(i + 2, close);
                 size_t bodyEnd = close + 1;
                 if (bodyEnd < end && tokens_[bodyEnd] == "{") {
@@ -298,6 +302,7 @@ private:
     }
 
     std::vector<std::string> tokens_;
+    const LoopBound& bound_;
     std::map<Key, std::vector<Body>> functions_;
     std::map<Key, long> counted_;
     std::set<Key> inProgress_;
@@ -348,6 +353,8 @@ std::string Preprocess(const std::string& text) {
     return out;
 }
 
-int TextureReadsPerPixel(const std::string& fragmentText) { return ReadCounter(Preprocess(fragmentText)).Main(); }
+int TextureReadsPerPixel(const std::string& fragmentText, const LoopBound& bound) {
+    return ReadCounter(Preprocess(fragmentText), bound).Main();
+}
 
 }  // namespace bench

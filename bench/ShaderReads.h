@@ -3,6 +3,7 @@
 // constant trip count. Both sides of a branch count, so the figure is what a pixel reads at most.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace bench {
@@ -11,8 +12,12 @@ namespace bench {
 // #else that are off left out, object-like macros expanded; directives do not remain.
 std::string Preprocess(const std::string& text);
 
+// The value of a loop bound that is not a literal (a uniform such as "uIn.z", as written without
+// spaces) at the draw being counted; -1 when it is not known.
+using LoopBound = std::function<long(const std::string& expression)>;
+
 // Texture reads (texture, textureLod, texelFetch and their kin) per run of main; -1 when the text
-// has no main.
-int TextureReadsPerPixel(const std::string& fragmentText);
+// has no main. A loop whose bound is neither a literal nor known to `bound` counts once.
+int TextureReadsPerPixel(const std::string& fragmentText, const LoopBound& bound = {});
 
 }  // namespace bench

@@ -86,6 +86,14 @@ TEST(ShaderReads, CountsTheReadsMainReaches) {
          "#define READ c = texture(t, u);\n#define N 3\nvoid main() { for (int k = 0; k < N; ++k) { READ } }", 3},
     };
     for (const auto& c : cases) EXPECT_EQ(bench::TextureReadsPerPixel(c.text), c.reads) << c.what;
+
+    // A bound the draw knows (a uniform's value) counts as a literal would; an unknown one once.
+    const std::string bounded =
+        "#define SLICES uIn.z\nvoid main() { for (int i = 1; i <= SLICES; ++i) c += texture(t, u); for (int k = 0; k "
+        "< n; ++k) c += texture(t, u); }";
+    const auto known = [](const std::string& e) { return e == "uIn.z" ? 6L : -1L; };
+    EXPECT_EQ(bench::TextureReadsPerPixel(bounded, known), 7);
+    EXPECT_EQ(bench::TextureReadsPerPixel(bounded), 2);
 }
 
 }  // namespace
