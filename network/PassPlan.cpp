@@ -124,10 +124,12 @@ void PlanUniforms(const NetworkGraph& graph, PlannedPass& pass) {
 // A convolution's input slice count: a define up to eight, so the slice loop unrolls (the
 // network runs a fifth cheaper on a software renderer than with every count a uniform, though
 // a first draw then takes longer to turn into machine code); past eight the compiler keeps
-// the loop anyway, and the uniform lets passes of every larger count share one program.
+// the loop anyway, and the uniform lets passes of every larger count share one program. So
+// does a convolution of one place (a squeeze-and-excite block's), where unrolling saves nothing.
 std::string InputSlices(const PlannedPass& pass) {
     const int slices = TensorSlices(pass.inShape[3]);
-    return slices <= 8 ? Define("IN_SLICES", slices) : std::string();
+    const bool onePlace = pass.inShape[1] == 1 && pass.inShape[2] == 1;
+    return slices <= 8 && !onePlace ? Define("IN_SLICES", slices) : std::string();
 }
 
 // The program of a pass: its operator kind's resource with the defines it is specialised by.
