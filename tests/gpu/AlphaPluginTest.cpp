@@ -12,6 +12,7 @@
 #include "host/render/PictureSource.h"
 #include "host/render/PremultipliedAlpha.h"
 #include "tests/gpu/AlphaWarmUp.h"
+#include "tests/gpu/SourceTree.h"
 
 #include "NetworkPictures.h"
 
@@ -26,10 +27,7 @@
 
 namespace {
 
-std::string PhotoPath(const char* name) {
-    const char* source = std::getenv("NX7_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/third_party/test-photos/" + name;
-}
+std::string PhotoPath(const char* name) { return SourcePath(std::string("third_party/test-photos/") + name); }
 
 // A photograph as a host hands it over: premultiplied.
 host::Picture Photo(const char* name) {

@@ -23,7 +23,7 @@ struct Difference {
     double fractionAbove = 0.0;  // share of channel values that differ by more than the step limit
 };
 
-// The file of a golden picture: $NX7_SOURCE_DIR/tests/gpu/goldens/<name>.png.
+// The file of a golden picture: tests/gpu/goldens/<name>.png of the source tree.
 std::string PathOf(const std::string& name);
 bool UpdateRequested();
 

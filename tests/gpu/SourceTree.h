@@ -1,5 +1,5 @@
-// Files of the source tree that tests read at run time (test-only GLSL, golden pictures): the
-// tree's root comes from NX7_SOURCE_DIR, which the test registration sets.
+// Files of the source tree that tests read at run time (test-only GLSL, golden pictures, test
+// photographs): the tree's root is NX7_SOURCE_DIR where it is set, else the one built from.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 inline std::string SourcePath(const std::string& relative) {
     const char* root = std::getenv("NX7_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/" + relative;
+    return std::string(root ? root : NX7_SOURCE_ROOT) + "/" + relative;
 }
 
 inline std::string ReadSourceFile(const std::string& relative) {

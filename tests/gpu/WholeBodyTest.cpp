@@ -10,6 +10,7 @@
 #include "host/render/PictureSource.h"
 #include "host/render/PremultipliedAlpha.h"
 #include "tests/gpu/AlphaWarmUp.h"
+#include "tests/gpu/SourceTree.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 360;
 constexpr uint32_t kPersonSize = kHeight / 5;
 
-std::string PhotoPath(const char* name) {
-    const char* source = std::getenv("NX7_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/third_party/test-photos/" + name;
-}
+std::string PhotoPath(const char* name) { return SourcePath(std::string("third_party/test-photos/") + name); }
 
 // Each pixel the average of the source area it covers.
 host::Picture Scaled(const host::Picture& source, uint32_t width, uint32_t height) {
