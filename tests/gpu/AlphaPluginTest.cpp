@@ -9,10 +9,7 @@
 #include "host/HostError.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
-#include "host/render/PictureSource.h"
-#include "host/render/PremultipliedAlpha.h"
 #include "tests/gpu/AlphaWarmUp.h"
-#include "tests/gpu/SourceTree.h"
 
 #include "NetworkPictures.h"
 
@@ -26,17 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string PhotoPath(const char* name) { return SourcePath(std::string("third_party/test-photos/") + name); }
-
-// A photograph as a host hands it over: premultiplied.
-host::Picture Photo(const char* name) {
-    host::Picture picture = render::PictureSource::ReadFile(PhotoPath(name));
-    render::Premultiply(picture);
-    return picture;
-}
-
-host::Picture Astronaut() { return Photo("astronaut.png"); }
 
 // Mean alpha over a box given in fractions of the picture (rows from the top).
 double MeanAlpha(const host::Picture& p, double x0, double y0, double x1, double y1) {
@@ -96,7 +82,7 @@ protected:
 
 // The astronaut's face and suit are the person, the black studio wall around her head is not.
 TEST_F(AlphaPlugin, PersonMatteOnAPhotographInEveryOutputChoice) {
-    const host::Picture photo = Astronaut();
+    const host::Picture photo = alphatest::PersonPhoto();
     try {
         host::PluginInstance instance(plugin_, 128, 128);  // the photo is 512 x 512: scaled down
         ProcessUntilMatted(instance, photo);
@@ -161,7 +147,7 @@ TEST_F(AlphaPlugin, PersonMatteMatchesTheHandMadeMaskWithEitherModelAndAnyTextur
             const nettest::PersonMask mask = nettest::ReadPersonMask(c.picture, error);
             ASSERT_GT(mask.height, 0) << error;
             instance.SetOption("Model", c.model);
-            const host::Picture photo = Photo(c.picture);
+            const host::Picture photo = alphatest::TestPhoto(c.picture);
             alphatest::ProcessUntilMatting(instance, photo);
             const host::Picture matte = instance.Process(photo);
             const double iou = nettest::MaskIoU(mask, [&](float u, float v) {
@@ -186,7 +172,7 @@ TEST_F(AlphaPlugin, PersonMatteMatchesTheHandMadeMaskWithEitherModelAndAnyTextur
 // every frame since the last run: at 60 frames a second and Update_Interval 3, the matte moves
 // as far as in one step of 3/60 s at interval 1.
 TEST_F(AlphaPlugin, UpdateIntervalRunsTheNetworkEveryThirdFrameAndSmoothsOverTheFramesBetween) {
-    const host::Picture first = Astronaut(), second = Photo("camera.png");
+    const host::Picture first = alphatest::PersonPhoto(), second = alphatest::TestPhoto("camera.png");
     try {
         host::PluginInstance instance(plugin_, 64, 64);
         // The whole picture's pass alone: under "Whole Body" the crops would also change the
@@ -269,7 +255,7 @@ TEST_F(AlphaPlugin, UnsoundInputAndSettingsDegradeTheOutputOnly) {
         // left does not matter; with the defaults' smoothing it then stays as it is. That takes
         // "Near": "Whole Body" keeps easing its crops frame by frame (an unsound `Reach` is
         // the settings' unit test's).
-        const host::Picture photo = Astronaut();
+        const host::Picture photo = alphatest::PersonPhoto();
         instance.SetOption("Reach", "Near");
         instance.SetFloat("Smoothing", 0.0f);
         ProcessUntilMatted(instance, photo);
@@ -290,7 +276,7 @@ TEST_F(AlphaPlugin, UnsoundInputAndSettingsDegradeTheOutputOnly) {
 // Two instances in one context each hold their own network; one given back and made again
 // (GL release and initialisation) draws the same frames as before.
 TEST_F(AlphaPlugin, InstancesShareAContextAndSurviveReinitialisation) {
-    const host::Picture photo = Astronaut();
+    const host::Picture photo = alphatest::PersonPhoto();
     try {
         host::PluginInstance first(plugin_, 64, 64);
         auto second = std::make_unique<host::PluginInstance>(plugin_, 64, 64);
@@ -315,7 +301,7 @@ TEST_F(AlphaPlugin, InstancesShareAContextAndSurviveReinitialisation) {
 // instance beside a warmed one, matte at once instead of pacing the first draws again (about 35
 // frames with nobody matted).
 TEST_F(AlphaPlugin, ASwitchOfModelAndASecondInstanceMatteAtOnce) {
-    const host::Picture photo = Astronaut();
+    const host::Picture photo = alphatest::PersonPhoto();
     // A switch: the frame that starts and builds the network, then the one it runs in. A new
     // instance leaves its first frame (the one a host waits on) to its set-up.
     constexpr int kAtOnce = 2;

@@ -7,13 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace alphatest {
 
-host::Picture PersonPhoto() {
-    host::Picture photo = render::PictureSource::ReadFile(SourcePath("third_party/test-photos/astronaut.png"));
+host::Picture TestPhoto(const char* name) {
+    host::Picture photo = render::PictureSource::ReadFile(SourcePath(std::string("third_party/test-photos/") + name));
     render::Premultiply(photo);
     return photo;
 }
+
+host::Picture PersonPhoto() { return TestPhoto("astronaut.png"); }
 
 bool ShowsSomeone(const host::Picture& output) {
     for (size_t i = 0; i < output.rgba.size(); i += 4)

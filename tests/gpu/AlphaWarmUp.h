@@ -11,7 +11,11 @@ class PluginInstance;
 
 namespace alphatest {
 
-// third_party/test-photos/astronaut.png (512 x 512, the setup unpacks it), premultiplied.
+// A photograph of third_party/test-photos (the setup unpacks them), premultiplied as a host
+// hands it over.
+host::Picture TestPhoto(const char* name);
+
+// astronaut.png (512 x 512) of them.
 host::Picture PersonPhoto();
 
 // Whether anyone is matted: in a frame whose network finds nobody, or is not built yet, every

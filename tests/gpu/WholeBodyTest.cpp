@@ -7,16 +7,12 @@
 #include "host/HostError.h"
 #include "host/LoadedPlugin.h"
 #include "host/PluginInstance.h"
-#include "host/render/PictureSource.h"
-#include "host/render/PremultipliedAlpha.h"
 #include "tests/gpu/AlphaWarmUp.h"
-#include "tests/gpu/SourceTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,8 +21,6 @@ namespace {
 constexpr uint32_t kWidth = 640;
 constexpr uint32_t kHeight = 360;
 constexpr uint32_t kPersonSize = kHeight / 5;
-
-std::string PhotoPath(const char* name) { return SourcePath(std::string("third_party/test-photos/") + name); }
 
 // Each pixel the average of the source area it covers.
 host::Picture Scaled(const host::Picture& source, uint32_t width, uint32_t height) {
@@ -78,8 +72,7 @@ protected:
         instance.SetOption("Reach", "Near");
         instance.SetOption("Output", "Show Matte");
         for (const char* name : {"astronaut.png", "camera.png"}) {
-            host::Picture photo = render::PictureSource::ReadFile(PhotoPath(name));
-            render::Premultiply(photo);
+            const host::Picture photo = alphatest::TestPhoto(name);
             // The network is built in the background of the first frames: until then nothing
             // shows.
             const host::Picture input = Scaled(photo, 128, 128);
